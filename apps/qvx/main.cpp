@@ -1,0 +1,54 @@
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "command.h"
+
+namespace qvx {
+
+static std::vector<Command>& Registry() {
+  static std::vector<Command> commands;
+  return commands;
+}
+
+CommandRegistration::CommandRegistration(Command command) { Registry().push_back(command); }
+
+const std::vector<Command>& Commands() { return Registry(); }
+
+}  // namespace qvx
+
+namespace {
+
+void PrintHelp(std::FILE* out) {
+  std::fprintf(out, "usage: qvx COMMAND [ARGS...]\n\ncommands:\n");
+  for (const qvx::Command& command : qvx::Commands())
+    std::fprintf(out, "  %-10.*s %.*s\n", int(command.name.size()), command.name.data(), int(command.summary.size()),
+                 command.summary.data());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+    PrintHelp(args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  for (const qvx::Command& command : qvx::Commands()) {
+    if (command.name != args[0]) continue;
+    try {
+      return command.run(qvx::Args(args).subspan(1));
+    } catch (const qvx::UsageError& e) {
+      std::fprintf(stderr, "qvx %s: %s\nusage: %.*s\n", args[0].c_str(), e.what(), int(command.usage.size()),
+                   command.usage.data());
+      return 2;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "qvx %s: %s\n", args[0].c_str(), e.what());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "qvx: unknown command '%s'\n", args[0].c_str());
+  PrintHelp(stderr);
+  return 2;
+}
