@@ -1,0 +1,44 @@
+#include "base/state_root.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace qvx::base {
+
+namespace {
+
+std::filesystem::path ResolveRoot() {
+  if (const char* root = std::getenv("QVX_ROOT"); root != nullptr && *root != '\0') return root;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0')
+    return std::filesystem::path(data) / "qvx";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    const passwd* pw = getpwuid(geteuid());
+    home = pw != nullptr ? pw->pw_dir : "/tmp";
+  }
+  return std::filesystem::path(home) / ".local" / "share" / "qvx";
+}
+
+}  // namespace
+
+const std::filesystem::path& StateRoot() {
+  static const std::filesystem::path root = [] {
+    std::filesystem::path path = ResolveRoot();
+    std::error_code ec;
+    if (std::filesystem::create_directories(path, ec))
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+    return path;
+  }();
+  return root;
+}
+
+std::string CurrentUserName() {
+  if (const char* user = std::getenv("QVX_USER"); user != nullptr && *user != '\0') return user;
+  if (const passwd* pw = getpwuid(geteuid()); pw != nullptr) return pw->pw_name;
+  return "user" + std::to_string(geteuid());
+}
+
+}  // namespace qvx::base

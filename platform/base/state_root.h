@@ -1,0 +1,16 @@
+// Where the platform keeps its state, and who the current user is. Internal to the platform.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qvx::base {
+
+// $QVX_ROOT, else $XDG_DATA_HOME/qvx, else ~/.local/share/qvx. Created (mode 0700) on first use.
+const std::filesystem::path& StateRoot();
+
+// The user the process runs as: $QVX_USER when set (lets tests act as several users), else the
+// account name of the effective user id.
+std::string CurrentUserName();
+
+}  // namespace qvx::base
