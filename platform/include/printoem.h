@@ -70,3 +70,54 @@ typedef struct _OEM_DMPARAM {
 #define PSINJECT_ENDPAGECOMMENTS 107
 #define PSINJECT_VMSAVE 200
 #define PSINJECT_VMRESTORE 201
+
+#include "compstui.h"
+
+// The core driver's handle for its UI object, passed back to it with every helper call.
+typedef struct _OEMUIOBJ {
+  DWORD cbSize;
+  PVOID pOemUIProcs;
+} OEMUIOBJ, *POEMUIOBJ;
+
+struct _OEMCUIPPARAM;
+typedef LONG(APIENTRY* OEMCUIPCALLBACK)(PCPSUICBPARAM pCallbackParam, struct _OEMCUIPPARAM* pOEMUIParam);
+
+typedef struct _OEMCUIPPARAM {
+  DWORD cbSize;
+  POEMUIOBJ poemuiobj;
+  HANDLE hPrinter;
+  PWSTR pPrinterName;
+  HANDLE hModule;
+  HANDLE hOEMHeap;
+  PDEVMODEW pPublicDM;
+  PVOID pOEMDM;
+  DWORD dwFlags;
+  POPTITEM pDrvOptItems;
+  DWORD cDrvOptItems;
+  POPTITEM pOEMOptItems;
+  DWORD cOEMOptItems;
+  PVOID pOEMUserData;
+  OEMCUIPCALLBACK OEMCUIPCallback;
+} OEMCUIPPARAM, *POEMCUIPPARAM;
+
+typedef struct _OEMUIPSPARAM {
+  DWORD cbSize;
+  POEMUIOBJ poemuiobj;
+  HANDLE hPrinter;
+  PWSTR pPrinterName;
+  HANDLE hModule;
+  HANDLE hOEMHeap;
+  PDEVMODEW pPublicDM;
+  PVOID pOEMDM;
+  PVOID pOEMUserData;
+  DWORD dwFlags;
+  PVOID pOemEntry;
+} OEMUIPSPARAM, *POEMUIPSPARAM;
+
+// The core driver's item data for its printer-description features (OPTITEM.UserData).
+typedef struct _USERDATA {
+  DWORD dwSize;
+  ULONG_PTR dwItemID;
+  PSTR pKeyWordName;
+  DWORD dwReserved[8];
+} USERDATA, *PUSERDATA;

@@ -1,0 +1,6 @@
+// Length limits of account names.
+#pragma once
+
+#define UNLEN 256
+#define CNLEN 15
+#define DNLEN CNLEN
