@@ -1,0 +1,99 @@
+#include "devmode_validation.h"
+
+namespace {
+
+template <size_t N>
+void Terminate(WCHAR (&text)[N]) {
+  text[N - 1] = 0;
+}
+
+void ValidateFlag(BOOL& flag, BOOL fallback) {
+  if (flag != 0 && flag != 1) flag = fallback;
+}
+
+template <typename T>
+void ValidateAtMost(T& value, T highest, T fallback) {
+  if (value > highest) value = fallback;
+}
+
+void ValidateBalance(LONG& balance) {
+  if (balance < -5 || balance > 5) balance = 0;
+}
+
+void ValidateFaxCover(FaxCoverInfo& fax) {
+  Terminate(fax.recipientFax);
+  Terminate(fax.stationId);
+  fax.resolution = 0;  // fine, its only value
+  ValidateFlag(fax.sendCoverPage, 0);
+  Terminate(fax.recipientName);
+  Terminate(fax.senderName);
+  Terminate(fax.senderCompany);
+  Terminate(fax.senderAddress);
+  Terminate(fax.reservedText);
+  Terminate(fax.senderFax);
+  Terminate(fax.senderVoice);
+  Terminate(fax.senderEmail);
+  Terminate(fax.comments);
+  ValidateAtMost<DWORD>(fax.coverParts, 7, 7);
+}
+
+void ValidateColor(ColorSettings& color) {
+  ValidateAtMost<DWORD>(color.correction, 3, 0);
+  ValidateAtMost<DWORD>(color.rgbImages, 4, 0);
+  ValidateAtMost<DWORD>(color.rgbText, 4, 0);
+  ValidateAtMost<DWORD>(color.rgbGraphics, 4, 0);
+  ValidateAtMost<DWORD>(color.cmykImages, 4, 0);
+  ValidateAtMost<DWORD>(color.cmykText, 4, 0);
+  ValidateAtMost<DWORD>(color.cmykGraphics, 4, 0);
+  ValidateAtMost<DWORD>(color.balanceOn, 1, 0);
+  ValidateBalance(color.balanceCyan);
+  ValidateBalance(color.balanceMagenta);
+  ValidateBalance(color.balanceYellow);
+  ValidateBalance(color.balanceBlack);
+  ValidateAtMost<DWORD>(color.tintwise, 2, 0);
+}
+
+}  // namespace
+
+bool ValidateWatermark(WatermarkSpec* spec) {
+  if (spec == nullptr) return false;
+  Terminate(spec->name);
+  Terminate(spec->text);
+  Terminate(spec->fontFace);
+  // Written so that a NaN angle, which compares false both ways, is kept.
+  if (spec->angle < -180.0 || spec->angle > 180.0) spec->angle = 0.0;
+  ValidateAtMost<DWORD>(spec->fontStyle, 3, 0);
+  ValidateAtMost<DWORD>(spec->effects, 7, 0);
+  if (spec->intensity == 0 || spec->intensity > 100) spec->intensity = 100;
+  ValidateAtMost<DWORD>(spec->position, 8, 0);
+  ValidateAtMost<BYTE>(spec->unitsInches, 1, 1);
+  return true;
+}
+
+bool ValidateDevmode(PluginDevmode* devmode) {
+  if (devmode == nullptr) return false;
+  devmode->dwSize = DEVMODE_SIZE;
+  devmode->dwSignature = DEVMODE_SIGNATURE;
+  devmode->dwVersion = DEVMODE_VERSION;
+  ValidateFlag(devmode->watermarksOn, 0);
+  ValidateAtMost<DWORD>(devmode->watermarkOrder, 3, 0);
+  ValidateFlag(devmode->watermarkOverPage, 0);
+  ValidateWatermark(&devmode->watermarkFirst);
+  ValidateWatermark(&devmode->watermarkOther);
+  ValidateFlag(devmode->rotate180, 0);
+  ValidateAtMost(devmode->outputOption, OutputOption::VerifyPrint, OutputOption::Printer);
+  ValidateAtMost<WORD>(devmode->pageSizePolicy, 7, 2);
+  Terminate(devmode->outputFilePath);
+  Terminate(devmode->holdUserName);
+  Terminate(devmode->holdPin);
+  ValidateFlag(devmode->blockPostScriptEscapes, 0);
+  ValidateFlag(devmode->watermarkMarginAdjust, 1);
+  ValidateFlag(devmode->accountNumberOn, 0);
+  Terminate(devmode->accountNumber);
+  ValidateFlag(devmode->suppressOutput, 0);
+  ValidateFaxCover(devmode->faxCover);
+  ValidateColor(devmode->color);
+  ValidateFlag(devmode->keepDuplicateHeldJobs, 0);
+  ValidateFlag(devmode->watermarkByEscape, 0);
+  return true;
+}
