@@ -12,11 +12,28 @@
 #ifndef ERROR_INVALID_FLAGS
 #define ERROR_INVALID_FLAGS 1004L
 #endif
+#ifndef ERROR_DLL_INIT_FAILED
+#define ERROR_DLL_INIT_FAILED 1114L
+#endif
 #ifndef ERROR_NO_UNICODE_TRANSLATION
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 #endif
 
 #define MAX_COMPUTERNAME_LENGTH 15
+
+// Why a module's DllMain is called. A module that wants the notifications exports
+// extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) with default visibility.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+#define DONT_RESOLVE_DLL_REFERENCES 0x00000001
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
+
+// An export as GetProcAddress returns it. It has no result type of its own here so that
+// converting it to the export's real type is the plain cast callers write, without warnings.
+typedef void(WINAPI* FARPROC)();
 
 extern "C" {
 DWORD WINAPI GetLastError();
@@ -38,4 +55,12 @@ BOOL WINAPI GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize);
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
 void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
 int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
+
+// Modules. A module handle is the address where the module's image begins.
+HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
+HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
+BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
+DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 }
