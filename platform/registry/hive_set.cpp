@@ -8,7 +8,7 @@
 
 #include "base/state_root.h"
 #include "registry/name_folding.h"
-#include "registry/utf16.h"
+#include "base/unicode.h"
 #include "winreg.h"
 
 namespace qvx::registry {
@@ -35,7 +35,8 @@ const std::filesystem::path& RegistryFolder() {
   return folder;
 }
 
-// A hive name becomes a file name, so it must be one plain name.
+// A hive name becomes a file name, so it must be one plain name (and well-formed text, so that
+// names and files correspond one to one).
 bool IsHiveName(std::string_view name) {
   return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
@@ -44,15 +45,15 @@ bool IsHiveName(std::string_view name) {
 }  // namespace
 
 std::shared_ptr<Hive> OpenHive(std::u16string_view name, LONG* error) {
-  const std::optional<std::string> fileName = ToUtf8(name);
-  if (!fileName || !IsHiveName(*fileName)) {
+  const std::string fileName = qvx::base::ToUtf8(name);
+  if (qvx::base::FromUtf8(fileName) != name || !IsHiveName(fileName)) {
     *error = ERROR_INVALID_NAME;
     return nullptr;
   }
   std::lock_guard lock(hivesMutex);
   auto& hives = OpenHives();
   if (auto found = hives.find(std::u16string(name)); found != hives.end()) return found->second;
-  auto hive = std::make_shared<Hive>(RegistryFolder() / (*fileName + std::string(kHiveSuffix)));
+  auto hive = std::make_shared<Hive>(RegistryFolder() / (fileName + std::string(kHiveSuffix)));
   {
     std::unique_lock hiveLock = hive->Lock();
     HiveStamp stamp;
@@ -72,8 +73,8 @@ std::vector<std::u16string> ListHives() {
     const std::string file = entry.path().filename().string();
     if (file.size() <= kHiveSuffix.size() || !file.ends_with(kHiveSuffix)) continue;
     const std::string stem = file.substr(0, file.size() - kHiveSuffix.size());
-    const std::optional<std::u16string> name = ToUtf16(stem);
-    if (name && IsHiveName(stem) && *name != kDefaultHive) users.push_back(*name);
+    const std::u16string name = qvx::base::FromUtf8(stem);
+    if (qvx::base::ToUtf8(name) == stem && IsHiveName(stem) && name != kDefaultHive) users.push_back(name);
   }
   std::sort(users.begin(), users.end());
   users.insert(users.begin(), kDefaultHive);

@@ -1,5 +1,7 @@
 // Key and value names compare without regard to case; the stored name keeps its first spelling and
-// the folded form is what lookups match.
+// the folded form, stored beside it, is what lookups match. The folding is the platform's simple
+// upper-case mapping (Latin, Greek, Cyrillic), so hives written earlier keep matching only while
+// that mapping stays as it is.
 #pragma once
 
 #include <string>
@@ -7,8 +9,6 @@
 
 namespace qvx::registry {
 
-// Upper-cases the letters of ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic, code unit by
-// code unit; everything else is kept.
 std::u16string FoldName(std::u16string_view name);
 
 bool NamesEqual(std::u16string_view a, std::u16string_view b);

@@ -4,7 +4,7 @@
 
 #include "registry/current_user.h"
 #include "registry/hive_set.h"
-#include "registry/utf16.h"
+#include "base/unicode.h"
 
 namespace qvx::registry {
 
@@ -34,10 +34,8 @@ LONG Refresh(OpenKey& key, HiveStamp* now) {
 
 LONG ResolveKey(HKEY handle, std::shared_ptr<OpenKey>* key) {
   if (handle == HKEY_CURRENT_USER) {
-    const std::optional<std::u16string> user = ToUtf16(CurrentUserHive());
-    if (!user) return ERROR_INVALID_NAME;
     LONG error = ERROR_SUCCESS;
-    std::shared_ptr<Hive> hive = OpenHive(*user, &error);
+    std::shared_ptr<Hive> hive = OpenHive(qvx::base::FromUtf8(CurrentUserHive()), &error);
     if (hive == nullptr) return error;
     *key = std::make_shared<OpenKey>(OpenKey{.hive = std::move(hive), .access = KEY_ALL_ACCESS});
     return ERROR_SUCCESS;
