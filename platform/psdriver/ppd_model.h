@@ -1,0 +1,96 @@
+// The printer description (PPD) as the core driver sees it: features with their options and
+// defaults, global attributes, page sizes with their imageable areas, and each option's PostScript
+// code for the document setup. Read once through libcups; the model itself is immutable and may
+// be shared between threads. Internal to the platform.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvx::psdriver {
+
+// The feature the core driver adds to every description: pages per sheet, printed by its own N-up
+// prolog rather than by code from the description.
+inline constexpr std::string_view kPagePerSheetFeature = "%PagePerSheet";
+
+// Keywords of the features the public device mode mirrors.
+inline constexpr std::string_view kPageSizeFeature = "PageSize";
+inline constexpr std::string_view kDuplexFeature = "Duplex";
+inline constexpr std::string_view kResolutionFeature = "Resolution";
+inline constexpr std::string_view kInputSlotFeature = "InputSlot";
+inline constexpr std::string_view kColorModelFeature = "ColorModel";
+inline constexpr std::string_view kOutputOrderFeature = "OutputOrder";
+
+// Where an option's code goes in the job (the description's *OrderDependency section).
+enum class CodeSection { Any, Exit, Prolog, Document, Page, Jcl };
+
+struct PpdOption {
+  std::string keyword;
+  std::string text;  // the translation string, or the keyword when there is none
+  std::string code;  // PostScript (or PJL for Jcl) to select it; empty for synthesized options
+};
+
+struct PpdFeature {
+  std::string keyword;
+  std::string text;
+  std::string defaultOption;  // keyword of the description's default (the first option if none)
+  std::vector<PpdOption> options;
+  bool installable = false;   // declared in the InstallableOptions group
+  bool synthesized = false;   // added by the core driver (kPagePerSheetFeature)
+  CodeSection section = CodeSection::Any;
+  float order = 0;            // *OrderDependency order, for sorting the setup code
+
+  const PpdOption* FindOption(std::string_view keyword) const;
+};
+
+// Dimensions in PostScript points (1/72 inch), origin at the bottom left of the sheet.
+struct PpdPageSize {
+  std::string keyword;
+  float width = 0;
+  float length = 0;
+  float left = 0;  // imageable area
+  float bottom = 0;
+  float right = 0;
+  float top = 0;
+};
+
+class PpdModel {
+ public:
+  // Null when the file cannot be read or is not a printer description.
+  static std::shared_ptr<const PpdModel> Open(const std::filesystem::path& file);
+
+  const std::filesystem::path& File() const { return file_; }
+
+  // In the description's order, kPagePerSheetFeature last.
+  const std::vector<PpdFeature>& Features() const { return features_; }
+  // Keywords compare exactly, as the description spells them.
+  const PpdFeature* FindFeature(std::string_view keyword) const;
+
+  // A main keyword's value ("NickName", "ModelName", "Manufacturer", "LanguageLevel", "PCFileName",
+  // "ColorDevice", ...), quotes removed; nothing when the description has no such keyword.
+  std::optional<std::string> GlobalAttribute(std::string_view name) const;
+  // Names of the global attributes, in the order the description gives them, each once.
+  const std::vector<std::string>& GlobalAttributeNames() const { return attributeNames_; }
+
+  const std::vector<PpdPageSize>& PageSizes() const { return pageSizes_; }
+  const PpdPageSize* FindPageSize(std::string_view keyword) const;
+
+  // Highest resolution of an option keyword such as "600dpi" or "600x1200dpi" (x, y); nothing when
+  // the keyword does not have that form.
+  static std::optional<std::pair<int, int>> ParseResolution(std::string_view keyword);
+
+ private:
+  PpdModel() = default;
+
+  std::filesystem::path file_;
+  std::vector<PpdFeature> features_;
+  std::vector<std::pair<std::string, std::string>> attributes_;
+  std::vector<std::string> attributeNames_;
+  std::vector<PpdPageSize> pageSizes_;
+};
+
+}  // namespace qvx::psdriver
