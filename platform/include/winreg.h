@@ -3,10 +3,6 @@
 
 #include "winerror.h"
 
-#ifndef ERROR_KEY_HAS_CHILDREN
-#define ERROR_KEY_HAS_CHILDREN 1020L
-#endif
-
 typedef DWORD REGSAM;
 typedef REGSAM* PREGSAM;
 
