@@ -1,0 +1,26 @@
+#include "psdriver/ps_output.h"
+
+#include <algorithm>
+
+namespace qvx::psdriver {
+
+PsOutput::PsOutput(Sink sink) : sink_(std::move(sink)) { block_.reserve(kBlockSize); }
+
+void PsOutput::Write(std::string_view bytes) {
+  written_ += bytes.size();
+  while (!bytes.empty()) {
+    const size_t room = kBlockSize - block_.size();
+    const size_t take = std::min(room, bytes.size());
+    block_.insert(block_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+    bytes.remove_prefix(take);
+    if (block_.size() == kBlockSize) Flush();
+  }
+}
+
+void PsOutput::Flush() {
+  if (block_.empty()) return;
+  if (ok_ && !sink_(block_.data(), static_cast<DWORD>(block_.size()))) ok_ = false;
+  block_.clear();
+}
+
+}  // namespace qvx::psdriver

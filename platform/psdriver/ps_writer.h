@@ -1,0 +1,73 @@
+// The core driver's PostScript writer: a DSC 3.0 document streamed block by block, stopping at
+// every injection point for the render plug-in and the application's injected PostScript.
+#pragma once
+
+#include <windef.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "psdriver/nup_layout.h"
+#include "psdriver/ps_job_setup.h"
+#include "psdriver/ps_output.h"
+
+namespace qvx::psdriver {
+
+class PsWriter {
+ public:
+  // Asks the render plug-in for its text at an injection point; true when the plug-in handled the
+  // point (it writes through Write meanwhile). Replacing points (page comment, page count, ...)
+  // leave out the driver's own comment when handled.
+  using Inject = std::function<bool(DWORD index)>;
+
+  PsWriter(PsJobSetup setup, Inject inject, PsOutput& output);
+
+  // Bytes at the current point: the plug-in's insertions, page content, passthrough data.
+  void Write(std::string_view bytes);
+
+  // PostScript that the application asked to have at an injection point; pageNumber 0 means every
+  // page (page-level points) or the document (document-level points).
+  void AddInjection(DWORD point, DWORD pageNumber, std::string data);
+
+  // The document's header, prolog and setup are written with the first page (or at the end of a
+  // document without pages), so that injections asked for after the start still reach them.
+  void BeginPage();
+  void EndPage();
+  void EndDocument();
+
+  bool InPage() const { return inPage_; }
+  int PageCount() const { return pages_; }
+  const PsJobSetup& Setup() const { return setup_; }
+
+ private:
+  struct Injection {
+    DWORD point;
+    DWORD pageNumber;
+    std::string data;
+  };
+
+  void BeginDocument();
+  void At(DWORD point);                                   // plug-in, then application data
+  void Replaceable(DWORD point, std::string_view text);  // the driver's text unless handled
+  void WriteHeader();
+  void WriteSetup();
+  void WritePageSetup();
+  void WriteTrailer();
+  bool Nup() const { return layout_.pagesPerSheet > 1; }
+  double PageWidth() const;
+  double PageHeight() const;
+
+  PsJobSetup setup_;
+  Inject inject_;
+  PsOutput& output_;
+  NupLayout layout_;
+  std::vector<Injection> injections_;
+  bool begun_ = false;
+  bool inPage_ = false;
+  bool ended_ = false;
+  int pages_ = 0;
+};
+
+}  // namespace qvx::psdriver
