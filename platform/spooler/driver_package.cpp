@@ -1,0 +1,167 @@
+#include "spooler/driver_package.h"
+
+// libcups marks its PPD reader deprecated in favour of queue-based queries; a driver is installed
+// from a description file, not from a queue, so the reader is what is needed here.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+#include <dlfcn.h>
+
+#include <fstream>
+#include <memory>
+
+#include "base/state_root.h"
+#include "base/unicode.h"
+#include "spooler/spool_database.h"
+#include "spooler/spool_records.h"
+#include "winbase.h"
+#include "winspool.h"
+
+namespace qvx::spooler {
+
+namespace {
+
+constexpr const char* kPlugins[] = {"panelkit.so", "jobscribe.so"};
+constexpr char kPluginConfiguration[] = "plugins.ini";
+constexpr char kPluginConfigurationText[] =
+    "[OEMFiles]\n"
+    "OEMConfigFile1=panelkit.so\n"
+    "OEMDriverFile1=jobscribe.so\n";
+
+struct PpdCloser {
+  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
+};
+
+// The description's model name, or none with the reason libcups gives.
+bool ReadModelName(const std::filesystem::path& description, std::string* model, std::string* error) {
+  const std::unique_ptr<ppd_file_t, PpdCloser> ppd(ppdOpenFile(description.c_str()));
+  if (ppd == nullptr) {
+    int line = 0;
+    const ppd_status_t status = ppdLastError(&line);
+    *error = "cannot read the printer description " + description.string() + ": " + ppdErrorString(status);
+    if (status != PPD_FILE_OPEN_ERROR) *error += " on line " + std::to_string(line);
+    return false;
+  }
+  if (ppd->modelname == nullptr || *ppd->modelname == '\0') {
+    *error = "the printer description " + description.string() + " has no *ModelName";
+    return false;
+  }
+  *model = ppd->modelname;
+  return true;
+}
+
+// The driver's name is also its folder's name.
+bool IsUsableFolderName(const std::string& name) {
+  return name != "." && name != ".." && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// The platform library: the core driver, whose UI and render modules it holds.
+std::filesystem::path PlatformLibrary() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&AddPrinterDriverExW), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ec);
+  return ec ? std::filesystem::path(info.dli_fname) : path;
+}
+
+bool CopyFiles(const std::filesystem::path& description, const std::filesystem::path& moduleFolder,
+               const std::filesystem::path& folder, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const auto copy = [&](const std::filesystem::path& from) {
+    std::filesystem::copy_file(from, folder / from.filename(), std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) *error = "cannot copy " + from.string() + " to " + folder.string() + ": " + ec.message();
+    return !ec;
+  };
+  if (ec) {
+    *error = "cannot create " + folder.string() + ": " + ec.message();
+    return false;
+  }
+  if (!copy(description)) return false;
+  for (const char* plugin : kPlugins)
+    if (!copy(moduleFolder / plugin)) return false;
+  std::ofstream configuration(folder / kPluginConfiguration, std::ios::binary | std::ios::trunc);
+  configuration << kPluginConfigurationText;
+  configuration.close();
+  if (!configuration) *error = "cannot write " + (folder / kPluginConfiguration).string();
+  return bool(configuration);
+}
+
+std::u16string Wide(const std::filesystem::path& path) { return base::FromUtf8(path.string()); }
+
+}  // namespace
+
+DriverPackage InstallDriverPackage(const std::filesystem::path& description, const std::filesystem::path& moduleFolder) {
+  DriverPackage package;
+  std::string model;
+  if (!ReadModelName(description, &model, &package.error)) return package;
+  if (!IsUsableFolderName(model)) {
+    package.error = "the *ModelName \"" + model + "\" cannot name a driver folder";
+    return package;
+  }
+  package.driverName = base::FromUtf8(model);
+  DriverRecord existing;
+  if (FindDriver(package.driverName, &existing) == ERROR_SUCCESS) {
+    package.installed = package.alreadyInstalled = true;
+    package.driverName = existing.name;
+    return package;
+  }
+  for (const char* plugin : kPlugins) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(moduleFolder / plugin, ec)) {
+      package.error = "the plug-in " + (moduleFolder / plugin).string() + " is missing";
+      return package;
+    }
+  }
+  const std::filesystem::path platform = PlatformLibrary();
+  if (platform.empty()) {
+    package.error = "cannot find the platform library";
+    return package;
+  }
+
+  const std::filesystem::path folder = DriversFolder() / model;
+  std::error_code ec;
+  const bool folderExisted = std::filesystem::exists(folder, ec);
+  if (!CopyFiles(description, moduleFolder, folder, &package.error)) {
+    if (!folderExisted) std::filesystem::remove_all(folder, ec);
+    return package;
+  }
+
+  std::u16string name = package.driverName, environment = kEnvironment, platformPath = Wide(platform),
+                 dataFile = Wide(folder / description.filename()), help, monitor, datatype = u"RAW";
+  std::u16string dependentFiles;
+  for (const char* plugin : kPlugins) dependentFiles += Wide(folder / plugin) + u'\0';
+  dependentFiles += Wide(folder / kPluginConfiguration) + u'\0';
+  dependentFiles += u'\0';
+  std::u16string configFile = platformPath;
+  DRIVER_INFO_3W info{};
+  info.cVersion = 3;
+  info.pName = name.data();
+  info.pEnvironment = environment.data();
+  info.pDriverPath = platformPath.data();
+  info.pDataFile = dataFile.data();
+  info.pConfigFile = configFile.data();
+  info.pHelpFile = help.data();
+  info.pDependentFiles = dependentFiles.data();
+  info.pMonitorName = monitor.data();
+  info.pDefaultDataType = datatype.data();
+  if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) {
+    package.error = "the spooler refused the driver (error " + std::to_string(GetLastError()) + ")";
+    if (!folderExisted) std::filesystem::remove_all(folder, ec);
+    return package;
+  }
+  package.installed = true;
+  return package;
+}
+
+std::u16string DefaultPrinterPort(std::u16string_view printerName) {
+  std::string file = base::ToUtf8(printerName);
+  for (char& c : file)
+    if (c == '/') c = '_';
+  if (!file.empty() && file[0] == '.') file.insert(file.begin(), '_');
+  const std::filesystem::path folder = base::StateRoot() / "output";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return base::FromUtf8("file:" + (folder / (file + ".prn")).string());
+}
+
+}  // namespace qvx::spooler

@@ -1,0 +1,25 @@
+// Sending one spooled job to a port. Each writer reads the job's bytes from its spool file and
+// returns true when the port has taken all of them, else false with the reason (without the
+// port's name, which the caller adds).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "spooler/port_uri.h"
+#include "windef.h"
+
+namespace qvx::spooler {
+
+struct SpooledJob {
+  DWORD id = 0;
+  std::u16string document;
+  std::filesystem::path bytes;
+};
+
+bool SendToFile(const std::string& path, const SpooledJob& job, std::string* error);
+bool SendToSocket(const std::string& host, uint16_t port, const SpooledJob& job, std::string* error);
+bool SendToCups(const std::string& queue, const SpooledJob& job, std::string* error);
+
+}  // namespace qvx::spooler

@@ -1,0 +1,211 @@
+#include "spooler/spool_database.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "base/state_root.h"
+#include "winerror.h"
+
+namespace qvx::spooler {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS drivers(
+  folded TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  environment TEXT NOT NULL,
+  config_file TEXT NOT NULL,
+  driver_path TEXT NOT NULL,
+  data_file TEXT NOT NULL,
+  help_file TEXT NOT NULL,
+  dependent_files BLOB NOT NULL,
+  monitor TEXT NOT NULL,
+  default_datatype TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS printers(
+  folded TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  driver TEXT NOT NULL,
+  port TEXT NOT NULL,
+  print_processor TEXT NOT NULL,
+  datatype TEXT NOT NULL,
+  attributes INTEGER NOT NULL,
+  devmode BLOB);
+CREATE TABLE IF NOT EXISTS preferences(
+  printer TEXT NOT NULL,
+  user TEXT NOT NULL,
+  devmode BLOB NOT NULL,
+  PRIMARY KEY(printer, user));
+CREATE TABLE IF NOT EXISTS print_processors(
+  folded TEXT NOT NULL,
+  name TEXT NOT NULL,
+  environment TEXT NOT NULL,
+  path TEXT NOT NULL,
+  PRIMARY KEY(folded, environment));
+CREATE TABLE IF NOT EXISTS jobs(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  printer TEXT NOT NULL,
+  document TEXT NOT NULL,
+  owner TEXT NOT NULL,
+  output_file TEXT NOT NULL,
+  state INTEGER NOT NULL,
+  bytes INTEGER NOT NULL,
+  pages INTEGER NOT NULL,
+  submitted INTEGER NOT NULL,
+  error TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS jobs_by_printer ON jobs(printer, id);
+PRAGMA user_version = 1;
+)sql";
+
+class Connection {
+ public:
+  ~Connection() {
+    if (db_ != nullptr && owner_ == getpid()) sqlite3_close(db_);
+  }
+
+  // The connection for this process: one inherited across fork belongs to the parent and is left
+  // alone (closing it would drop the parent's locks).
+  sqlite3* Get() {
+    if (db_ != nullptr && owner_ == getpid()) return db_;
+    db_ = nullptr;
+    db_ = Open();
+    owner_ = getpid();
+    return db_;
+  }
+
+  std::mutex mutex;
+
+ private:
+  static sqlite3* Open() {
+    const std::filesystem::path file = base::StateRoot() / "spool.db";
+    // Created here so that the file is the owner's alone from the start; SQLite gives its -wal and
+    // -shm files the database file's mode.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return nullptr;
+    ::close(fd);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+    if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      return nullptr;
+    }
+    return db;
+  }
+
+  sqlite3* db_ = nullptr;
+  pid_t owner_ = 0;
+};
+
+Connection& TheConnection() {
+  static Connection connection;
+  return connection;
+}
+
+std::filesystem::path Folder(const char* name) {
+  const std::filesystem::path folder = base::StateRoot() / name;
+  std::error_code ec;
+  if (std::filesystem::create_directories(folder, ec))
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  return folder;
+}
+
+}  // namespace
+
+Query::Query(sqlite3* db, const char* sql) {
+  ok_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) == SQLITE_OK;
+}
+
+Query::~Query() { sqlite3_finalize(statement_); }
+
+Query& Query::Bind(int index, std::u16string_view text) {
+  if (ok_)
+    ok_ = sqlite3_bind_text16(statement_, index, text.data(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT) ==
+          SQLITE_OK;
+  return *this;
+}
+
+Query& Query::Bind(int index, int64_t number) {
+  if (ok_) ok_ = sqlite3_bind_int64(statement_, index, number) == SQLITE_OK;
+  return *this;
+}
+
+Query& Query::BindBlob(int index, const std::vector<BYTE>& bytes) {
+  if (ok_)
+    ok_ = (bytes.empty() ? sqlite3_bind_zeroblob(statement_, index, 0)
+                         : sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT)) ==
+          SQLITE_OK;
+  return *this;
+}
+
+Query& Query::BindNull(int index) {
+  if (ok_) ok_ = sqlite3_bind_null(statement_, index) == SQLITE_OK;
+  return *this;
+}
+
+bool Query::Next() {
+  if (!ok_) return false;
+  const int rc = sqlite3_step(statement_);
+  if (rc == SQLITE_ROW) return true;
+  ok_ = rc == SQLITE_DONE;
+  return false;
+}
+
+bool Query::Run() {
+  Next();
+  return ok_;
+}
+
+std::u16string Query::Text(int column) const {
+  const auto* units = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
+  const int bytes = sqlite3_column_bytes16(statement_, column);
+  return units == nullptr ? std::u16string() : std::u16string(units, size_t(bytes) / sizeof(char16_t));
+}
+
+int64_t Query::Number(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::vector<BYTE> Query::Blob(int column) const {
+  const auto* bytes = static_cast<const BYTE*>(sqlite3_column_blob(statement_, column));
+  return bytes == nullptr ? std::vector<BYTE>() : std::vector<BYTE>(bytes, bytes + sqlite3_column_bytes(statement_, column));
+}
+
+bool Query::IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+
+DWORD ReadSpool(const std::function<DWORD(sqlite3*)>& body) {
+  Connection& connection = TheConnection();
+  std::lock_guard lock(connection.mutex);
+  sqlite3* db = connection.Get();
+  if (db == nullptr) return ERROR_CANTOPEN;
+  return body(db);
+}
+
+DWORD WriteSpool(const std::function<DWORD(sqlite3*)>& body) {
+  Connection& connection = TheConnection();
+  std::lock_guard lock(connection.mutex);
+  sqlite3* db = connection.Get();
+  if (db == nullptr) return ERROR_CANTOPEN;
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ERROR_CANTWRITE;
+  const DWORD result = body(db);
+  if (result == ERROR_SUCCESS && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return result;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return result == ERROR_SUCCESS ? ERROR_CANTWRITE : result;
+}
+
+std::filesystem::path SpoolFolder() { return Folder("spool"); }
+std::filesystem::path DriversFolder() { return Folder("drivers"); }
+
+}  // namespace qvx::spooler
