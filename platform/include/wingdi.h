@@ -102,3 +102,67 @@ static_assert(offsetof(DEVMODEW, dmCopies) == 86);
 static_assert(offsetof(DEVMODEW, dmDuplex) == 94);
 static_assert(offsetof(DEVMODEW, dmFormName) == 102);
 static_assert(offsetof(DEVMODEW, dmNup) == 180);
+
+// ---- Device contexts, documents and escapes ----
+
+// Escapes (ExtEscape).
+#define PASSTHROUGH 19
+#define QUERYESCSUPPORT 8
+#define POSTSCRIPT_DATA 37
+#define POSTSCRIPT_IGNORE 38
+#define GETTECHNOLOGY 20
+#define POSTSCRIPT_PASSTHROUGH 4115
+#define ENCAPSULATED_POSTSCRIPT 4116
+#define POSTSCRIPT_IDENTIFY 4117
+#define POSTSCRIPT_INJECTION 4118
+
+// The header of POSTSCRIPT_INJECTION's input; DataBytes bytes of PostScript follow it.
+typedef struct _PSINJECTDATA {
+  DWORD DataBytes;
+  WORD InjectionPoint;  // a PSINJECT_* value
+  WORD PageNumber;      // 0: every page, for page-level points
+} PSINJECTDATA, *PPSINJECTDATA;
+
+typedef struct _DOCINFOW {
+  int cbSize;
+  LPCWSTR lpszDocName;
+  LPCWSTR lpszOutput;  // a file that takes the job in place of the printer's port, or null
+  LPCWSTR lpszDatatype;
+  DWORD fwType;
+} DOCINFOW, *LPDOCINFOW;
+
+// GetDeviceCaps indexes.
+#define DRIVERVERSION 0
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMCOLORS 24
+#define RASTERCAPS 38
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
+#define SCALINGFACTORX 114
+#define SCALINGFACTORY 115
+
+#define DT_RASPRINTER 2
+
+#define SP_ERROR (-1)
+
+extern "C" {
+HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
+BOOL WINAPI DeleteDC(HDC hdc);
+int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi);
+int WINAPI StartPage(HDC hdc);
+int WINAPI EndPage(HDC hdc);
+int WINAPI EndDoc(HDC hdc);
+int WINAPI AbortDoc(HDC hdc);
+int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+int WINAPI GetDeviceCaps(HDC hdc, int index);
+}

@@ -1,0 +1,140 @@
+#include "psdriver/core_ps.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "psdriver/pdev.h"
+
+namespace qvx::psdriver {
+namespace {
+
+// The two-call size protocol: *pcbNeeded always; the bytes only when they fit.
+HRESULT Reply(std::string_view bytes, void* out, DWORD cbSize, PDWORD pcbNeeded) {
+  if (pcbNeeded == nullptr) return E_INVALIDARG;
+  *pcbNeeded = static_cast<DWORD>(bytes.size());
+  if (out == nullptr || cbSize < bytes.size()) return E_OUTOFMEMORY;
+  std::memcpy(out, bytes.data(), bytes.size());
+  return S_OK;
+}
+
+// Strings each followed by a NUL, and one more NUL at the end.
+std::string MultiSz(const std::vector<std::string>& items) {
+  std::string list;
+  for (const std::string& item : items) list.append(item).push_back('\0');
+  list.push_back('\0');
+  return list;
+}
+
+std::vector<std::string> ParseMultiSz(PCSTR list, DWORD size) {
+  std::vector<std::string> items;
+  DWORD at = 0;
+  while (list != nullptr && at < size && list[at] != '\0') {
+    const DWORD start = at;
+    while (at < size && list[at] != '\0') ++at;
+    items.emplace_back(list + start, at - start);
+    ++at;
+  }
+  return items;
+}
+
+// Feature names below 0x10000 are the core driver's predefined setting indexes.
+bool IsKeyword(PCSTR name) { return reinterpret_cast<uintptr_t>(name) > 0xFFFF; }
+
+}  // namespace
+
+HRESULT CorePs::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IPrintCorePS2) {
+    *ppv = static_cast<IPrintCorePS2*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG CorePs::AddRef() { return ++references_; }
+
+ULONG CorePs::Release() {
+  const ULONG left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT CorePs::DrvGetDriverSetting(PVOID pdevobj, PCSTR Feature, PVOID pOutput, DWORD cbSize, PDWORD pcbNeeded,
+                                    PDWORD pdwOptionsReturned) {
+  PsDevice* device = PsDevice::FromDevObj(static_cast<PDEVOBJ>(pdevobj));
+  if (device == nullptr || Feature == nullptr) return E_INVALIDARG;
+  if (!IsKeyword(Feature)) return E_NOTIMPL;
+  const auto option = device->Features().Selected(Feature);
+  if (!option) return E_INVALIDARG;
+  if (pdwOptionsReturned != nullptr) *pdwOptionsReturned = 1;
+  return Reply(std::string(*option) + '\0', pOutput, cbSize, pcbNeeded);
+}
+
+HRESULT CorePs::DrvWriteSpoolBuf(PDEVOBJ pdevobj, PVOID pBuffer, DWORD cbSize, DWORD* pdwResult) {
+  PsDevice* device = PsDevice::FromDevObj(pdevobj);
+  if (pdwResult != nullptr) *pdwResult = 0;
+  if (device == nullptr || (pBuffer == nullptr && cbSize != 0)) return E_INVALIDARG;
+  if (!device->WriteSpool(std::string_view(static_cast<const char*>(pBuffer), cbSize))) return E_FAIL;
+  if (pdwResult != nullptr) *pdwResult = cbSize;
+  return S_OK;
+}
+
+HRESULT CorePs::GetGlobalAttribute(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR pszAttribute, PDWORD pdwDataType,
+                                   PBYTE pbData, DWORD cbSize, PDWORD pcbNeeded) {
+  PsDevice* device = PsDevice::FromDevObj(pdevobj);
+  if (device == nullptr || pdwDataType == nullptr) return E_INVALIDARG;
+  *pdwDataType = kADT_ASCII;
+  if (pszAttribute == nullptr) return Reply(MultiSz(device->Features().GlobalAttributes()), pbData, cbSize, pcbNeeded);
+  const auto value = device->Features().GlobalAttribute(pszAttribute);
+  if (!value) return E_INVALIDARG;
+  return Reply(std::string(*value) + '\0', pbData, cbSize, pcbNeeded);
+}
+
+HRESULT CorePs::GetFeatureAttribute(PDEVOBJ, DWORD, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) { return E_NOTIMPL; }
+
+HRESULT CorePs::GetOptionAttribute(PDEVOBJ, DWORD, PCSTR, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) {
+  return E_NOTIMPL;
+}
+
+HRESULT CorePs::EnumFeatures(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PSTR pmszFeatureList, DWORD cbSize,
+                             PDWORD pcbNeeded) {
+  PsDevice* device = PsDevice::FromDevObj(pdevobj);
+  if (device == nullptr) return E_INVALIDARG;
+  return Reply(MultiSz(device->Features().Features()), pmszFeatureList, cbSize, pcbNeeded);
+}
+
+HRESULT CorePs::EnumOptions(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR pszFeatureKeyword, PSTR pmszOptionList,
+                            DWORD cbSize, PDWORD pcbNeeded) {
+  PsDevice* device = PsDevice::FromDevObj(pdevobj);
+  if (pcbNeeded != nullptr) *pcbNeeded = 0;
+  if (device == nullptr || pszFeatureKeyword == nullptr) return E_INVALIDARG;
+  const auto options = device->Features().Options(pszFeatureKeyword);
+  if (!options) return E_INVALIDARG;
+  return Reply(MultiSz(*options), pmszOptionList, cbSize, pcbNeeded);
+}
+
+HRESULT CorePs::GetOptions(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR pmszFeaturesRequested, DWORD cbIn,
+                           PSTR pmszFeatureOptionBuf, DWORD cbSize, PDWORD pcbNeeded) {
+  PsDevice* device = PsDevice::FromDevObj(pdevobj);
+  if (pcbNeeded != nullptr) *pcbNeeded = 0;
+  if (device == nullptr) return E_INVALIDARG;
+  const std::vector<std::string> requested = pmszFeaturesRequested == nullptr
+                                                 ? device->Features().Features()
+                                                 : ParseMultiSz(pmszFeaturesRequested, cbIn);
+  std::vector<std::string> pairs;
+  for (const std::string& feature : requested) {
+    if (const auto option = device->Features().Selected(feature)) {
+      pairs.push_back(feature);
+      pairs.push_back(*option);
+    }
+  }
+  if (pairs.empty()) return E_INVALIDARG;
+  return Reply(MultiSz(pairs), pmszFeatureOptionBuf, cbSize, pcbNeeded);
+}
+
+}  // namespace qvx::psdriver

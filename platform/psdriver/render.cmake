@@ -1,0 +1,12 @@
+# The core driver's render side: its entry points and their hooking, the device object, the
+# render helper for plug-ins, and the PostScript writer with its N-up procedures.
+target_sources(qvxplatform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/core_ps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nup_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nup_prolog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pdev.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ps_output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ps_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_entry_points.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_escape.cpp
+)
