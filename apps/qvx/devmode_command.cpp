@@ -81,8 +81,12 @@ void WriteRecord(const std::string& path, const PluginDevmode& record) {
   int error = 0;
   while (written < sizeof(record) && error == 0) {
     const ssize_t n = ::write(fd, bytes + written, sizeof(record) - written);
-    if (n < 0 && errno != EINTR) error = errno;
-    if (n > 0) written += static_cast<size_t>(n);
+    if (n > 0)
+      written += static_cast<size_t>(n);
+    else if (n == 0)
+      error = EIO;
+    else if (errno != EINTR)
+      error = errno;
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
