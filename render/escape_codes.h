@@ -1,0 +1,47 @@
+// Escape codes answered by the escape hook: the PrivateEscape protocol between the UI plug-in (or
+// any printing program) and this plug-in, and the platform escapes it guards.
+#pragma once
+
+#include <wingdi.h>
+
+enum PrivateEscape : ULONG {
+  ESCAPE_GET_PUBLIC_DEVMODE = 0x10001,
+  ESCAPE_GET_PRIVATE_DEVMODE = 0x10002,
+  ESCAPE_COUNT_PAGE = 0x10003,
+  ESCAPE_RESTART_PAGE_COUNT = 0x10004,
+  ESCAPE_PAGE_COUNT = 0x10005,
+  ESCAPE_GET_RENDER_STATE = 0x10006,
+  ESCAPE_SET_COVER_PAGE_MODE = 0x10008,
+  ESCAPE_SHEET_COUNT = 0x10009,
+  ESCAPE_SET_PRIVATE_DEVMODE = 0x1000A,
+  ESCAPE_SET_RENDER_STATE = 0x1000B,
+  ESCAPE_SET_PUBLIC_DEVMODE = 0x1000C,
+  ESCAPE_JOB_ID = 0x1000D,
+  ESCAPE_WATERMARK_PLACEMENT = 0x1000E,  // acted upon by the UI plug-in's document events
+  ESCAPE_JOB_START_TIME = 0x10010,
+  ESCAPE_SHOW_MANUAL_DUPLEX_PROMPT = 0x10017,  // acted upon by the UI plug-in's document events
+  ESCAPE_REQUEST_DUPLEX_MODE_1 = 0x10018,
+  ESCAPE_REQUEST_DUPLEX_MODE_2 = 0x10019,
+  ESCAPE_MANUAL_DUPLEX_AVAILABLE = 0x10020,
+  ESCAPE_BEGIN_BLANK_PHASE = 0x10021,
+  ESCAPE_IN_BLANK_PHASE = 0x10022,
+  ESCAPE_END_BLANK_PHASE = 0x10023,
+  ESCAPE_SET_AUX_VALUE = 0x10024,
+};
+
+// Platform escapes, as published.
+#ifndef QUERYESCSUPPORT
+#define QUERYESCSUPPORT 8
+#endif
+#ifndef POSTSCRIPT_DATA
+#define POSTSCRIPT_DATA 37
+#endif
+#ifndef POSTSCRIPT_PASSTHROUGH
+#define POSTSCRIPT_PASSTHROUGH 4115
+#endif
+#ifndef POSTSCRIPT_IDENTIFY
+#define POSTSCRIPT_IDENTIFY 4117
+#endif
+#ifndef POSTSCRIPT_INJECTION
+#define POSTSCRIPT_INJECTION 4118
+#endif

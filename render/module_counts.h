@@ -1,0 +1,13 @@
+// The library-wide counts that decide whether the library may be unloaded.
+#pragma once
+
+#include <atomic>
+
+namespace module_counts {
+
+// Changed by IClassFactory::LockServer.
+inline std::atomic<long> locks{0};
+// Plug-in objects alive.
+inline std::atomic<long> objects{0};
+
+}  // namespace module_counts
