@@ -42,9 +42,11 @@ std::unique_ptr<PsDevice> PsDevice::Enable(PsDeviceConfig config) {
 }
 
 bool PsDevice::EnablePlugin() {
-  if (config_.loadPlugin) plugin_ = config_.loadPlugin(core_);
+  if (!config_.loadPlugin) return true;
+  // A driver whose render plug-in does not load cannot render its jobs as configured.
+  plugin_ = config_.loadPlugin(core_);
   IPrintOemPS2* plugin = Plugin();
-  if (plugin == nullptr) return true;
+  if (plugin == nullptr) return false;
   DRVENABLEDATA hooks{0, 0, nullptr};
   plugin->EnableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof hooks, &hooks);
   pluginEnabled_ = true;

@@ -19,6 +19,12 @@ struct PsJobSetup {
   std::string forUser;  // who the job is for, in the ANSI code page
   double sheetWidth = 612;  // the medium in points, portrait
   double sheetHeight = 792;
+  // The part of the sheet the printer can mark, in points from its bottom left, portrait.
+  double imageableLeft = 0;
+  double imageableBottom = 0;
+  double imageableRight = 612;
+  double imageableTop = 792;
+  int resolution = 600;  // dots per inch
   bool landscape = false;
   int copies = 1;
   bool collate = false;

@@ -5,8 +5,10 @@ target_sources(qvxplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/nup_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nup_prolog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pdev.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ppd_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ps_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ps_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_entry_points.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_escape.cpp
 )
