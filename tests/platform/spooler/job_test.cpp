@@ -1,0 +1,119 @@
+// Spooling a document: the order of the calls, what GetJobW and EnumJobsW report, aborting, and
+// redirecting a job to a file of its own.
+#include <cstdlib>
+
+#include "spooler/job_delivery.h"
+#include "spooler_fixture.h"
+
+namespace spooler_test {
+namespace {
+
+class Jobs : public SpoolerTest {};
+
+TEST_F(Jobs, CallsOutOfOrderAreRefused) {
+  HANDLE printer = AddPrinter(InstallDriver(), Wide("file:" + (Folder("out") / "job.prn").string()));
+  char byte = 'x';
+  DWORD written = 7;
+  SetLastError(0);
+  EXPECT_FALSE(WritePrinter(printer, &byte, 1, &written));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_SPL_NO_STARTDOC));
+  EXPECT_FALSE(StartPagePrinter(printer));
+  EXPECT_FALSE(EndDocPrinter(printer));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_SPL_NO_STARTDOC));
+
+  std::u16string document = u"doc";
+  DOC_INFO_1W info{document.data(), nullptr, nullptr};
+  ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  SetLastError(0);
+  EXPECT_EQ(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_STATE));
+  EXPECT_TRUE(AbortPrinter(printer));
+}
+
+TEST_F(Jobs, GetJobReportsTheFinishedJob) {
+  setenv("QVX_USER", "jobowner", 1);
+  const std::filesystem::path out = Folder("out") / "job.prn";
+  HANDLE printer = AddPrinter(InstallDriver(), Wide("file:" + out.string()));
+  BOOL delivered = FALSE;
+  const DWORD job = Print(printer, "%!PS\nshowpage\n", u"Report \u00e9t\u00e9", &delivered);
+  ASSERT_TRUE(delivered) << GetLastError();
+  InfoBuffer buffer;
+  const JOB_INFO_1W* info = JobInfo1(printer, job, &buffer);
+  EXPECT_EQ(info->JobId, job);
+  EXPECT_EQ(WideOrEmpty(info->pDocument), u"Report \u00e9t\u00e9");
+  EXPECT_EQ(WideOrEmpty(info->pUserName), u"jobowner");
+  EXPECT_EQ(WideOrEmpty(info->pPrinterName), Name("Printer"));
+  EXPECT_EQ(info->TotalPages, 1u);
+  EXPECT_NE(info->Status & JOB_STATUS_PRINTED, 0u);
+  EXPECT_EQ(info->pStatus, nullptr);
+  EXPECT_GE(info->Submitted.wYear, 2024);
+  unsetenv("QVX_USER");
+
+  DWORD needed = 0;
+  SetLastError(0);
+  EXPECT_FALSE(GetJobW(printer, job + 1000, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  // A job belongs to its printer: another printer's handle does not reach it.
+  HANDLE other = AddPrinter(InstallDriver("Other"), u"file:/tmp/x.prn", "Other");
+  EXPECT_FALSE(GetJobW(other, job, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(Jobs, EnumJobsListsThePrintersJobsWithTheirSizes) {
+  HANDLE printer = AddPrinter(InstallDriver(), Wide("file:" + (Folder("out") / "job.prn").string()));
+  BOOL delivered = FALSE;
+  const DWORD first = Print(printer, "12345", u"one", &delivered);
+  const DWORD second = Print(printer, "1234567890", u"two", &delivered);
+  DWORD returned = 0;
+  InfoBuffer buffer = QueryInfo([&](LPBYTE data, DWORD size, LPDWORD needed) {
+    return EnumJobsW(printer, 0, 100, 2, data, size, needed, &returned);
+  });
+  ASSERT_EQ(returned, 2u);
+  const auto* jobs = buffer.as<JOB_INFO_2W>();
+  EXPECT_EQ(jobs[0].JobId, first);
+  EXPECT_EQ(jobs[0].Size, 5u);
+  EXPECT_EQ(WideOrEmpty(jobs[0].pDocument), u"one");
+  EXPECT_EQ(jobs[1].JobId, second);
+  EXPECT_EQ(jobs[1].Size, 10u);
+  EXPECT_EQ(WideOrEmpty(jobs[1].pDriverName), Name("Driver"));
+
+  InfoBuffer rest = QueryInfo([&](LPBYTE data, DWORD size, LPDWORD needed) {
+    return EnumJobsW(printer, 1, 100, 1, data, size, needed, &returned);
+  });
+  ASSERT_EQ(returned, 1u);
+  EXPECT_EQ(rest.as<JOB_INFO_1W>()->JobId, second);
+}
+
+TEST_F(Jobs, AnAbortedJobLeavesNothingBehind) {
+  const std::filesystem::path out = Folder("out") / "job.prn";
+  HANDLE printer = AddPrinter(InstallDriver(), Wide("file:" + out.string()));
+  std::u16string document = u"doc";
+  DOC_INFO_1W info{document.data(), nullptr, nullptr};
+  const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+  char bytes[] = "partial";
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer, bytes, 7, &written));
+  ASSERT_TRUE(AbortPrinter(printer));
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(printer, job, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_FALSE(std::filesystem::exists(qvx::spooler::JobBytesPath(job)));
+}
+
+TEST_F(Jobs, AnOutputFileTakesTheJobInsteadOfThePort) {
+  const std::filesystem::path port = Folder("out") / "port.prn", own = Folder("out") / "own.prn";
+  HANDLE printer = AddPrinter(InstallDriver(), Wide("file:" + port.string()));
+  std::u16string document = u"doc", file = Wide(own.string());
+  DOC_INFO_1W info{document.data(), file.data(), nullptr};
+  ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  char bytes[] = "to file";
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer, bytes, 7, &written));
+  ASSERT_TRUE(EndDocPrinter(printer)) << GetLastError();
+  EXPECT_EQ(ReadFile(own), "to file");
+  EXPECT_FALSE(std::filesystem::exists(port));
+}
+
+}  // namespace
+}  // namespace spooler_test

@@ -1,0 +1,18 @@
+// Every test process gets a fresh, empty state root of its own, and no CUPS server to talk to.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+  std::string root = (std::filesystem::temp_directory_path() / "qvx-spooler-XXXXXX").string();
+  if (mkdtemp(root.data()) == nullptr) return 2;
+  setenv("QVX_ROOT", root.c_str(), 1);
+  // A port nothing listens on: CUPS jobs fail the way they do on a machine without a server.
+  setenv("CUPS_SERVER", "127.0.0.1:9", 1);
+  testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  std::filesystem::remove_all(root);
+  return result;
+}
