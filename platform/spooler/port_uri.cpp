@@ -75,7 +75,7 @@ std::optional<PortUri> ParsePortUri(std::u16string_view text, std::string* reaso
   if (StartsWith(uri, "file:")) return ParseFile(std::string_view(uri).substr(5), reason);
   if (StartsWith(uri, "socket://")) return ParseSocket(std::string_view(uri).substr(9), reason);
   if (StartsWith(uri, "cups:")) return ParseCups(std::string_view(uri).substr(5), reason);
-  return Fail(reason, "unknown port '" + uri + "': use file:PATH, socket://HOST[:PORT] or cups:QUEUE");
+  return Fail(reason, "unknown kind of port: use file:PATH, socket://HOST[:PORT] or cups:QUEUE");
 }
 
 std::u16string PortUriText(const PortUri& port) {
