@@ -1,4 +1,5 @@
-// Every test process gets a fresh, empty state root of its own.
+// Every test process gets a fresh, empty state root of its own, and the C locale's date and time
+// conventions whatever the environment says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
   std::string root = (std::filesystem::temp_directory_path() / "qvx-base-XXXXXX").string();
   if (mkdtemp(root.data()) == nullptr) return 2;
   setenv("QVX_ROOT", root.c_str(), 1);
+  setenv("LC_ALL", "C", 1);
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   std::filesystem::remove_all(root);
