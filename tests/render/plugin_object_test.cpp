@@ -100,8 +100,12 @@ TEST(RenderPluginObject, GetInfo) {
     SetLastError(0);
     EXPECT_EQ(plugin->GetInfo(c.mode, c.withBuffer ? buffer : nullptr, c.bufferSize, &needed), c.result);
     EXPECT_EQ(needed, c.needed);
-    if (c.result == E_FAIL) EXPECT_EQ(GetLastError(), c.lastError);
-    if (c.result == S_OK) EXPECT_EQ(buffer[0], c.value);
+    if (c.result == E_FAIL) {
+      EXPECT_EQ(GetLastError(), c.lastError);
+    }
+    if (c.result == S_OK) {
+      EXPECT_EQ(buffer[0], c.value);
+    }
   }
   SetLastError(0);
   DWORD buffer = 0;

@@ -20,6 +20,22 @@ const std::string CAPTURE =
     "/sn1 exch def\n/sn2 exch def\n/dn1 exch def\n/dn2 exch def\n/dn3 exch def\n/dn4 exch def\n/dn5 exch def\n"
     "/dn6 exch def\n";
 const std::string ERASE = "erasepage\n";
+const std::string NUP_REDEFINITION =
+    "\n/definenup {/LH/nupshowpage ld nupv astore !/pgx_nup 0 store/pgy_nup 0 store} def\n"
+    "/startnup {/pgy_nup ~ store /pgx_nup ~ store nupv aload !/ny_nup ~ store/nx_nup ~ store/pageh_nup ~ "
+    "store /pagew_nup ~ store/borderlinewidth ~ store @/nupangle ~ store R clippath/nups pathbbox 3 -1 $ "
+    "sub papermarg_nup sub ny_nup V pagemarg_nup sub pageh_nup V ~ 3 -1 $ sub papermarg_nup sub nx_nup V "
+    "pagemarg_nup sub pagew_nup V 2 copy gt{~}if ! store nups @ +S/paperw_nup pagew_nup pagemarg_nup nups "
+    "V add store/paperh_nup pageh_nup pagemarg_nup nups V add store pathbbox $m aload ! pagemarg_nup nups "
+    "V @ 8 ^ 11 ^ sub paperh_nup ny_nup mul sub add 2 V ~ 9 ^ 12 ^ sub paperw_nup nx_nup mul sub add 2 V "
+    "7 ^ 0 eq{8 -4 $ 4 2 $ 8 4 $}if 8 -2 $ add 0 gt{9}{neg 7} ? ^ add 4 -1 $ sub ~ 5 -2 $ add 0 gt{5}{neg "
+    "3}? ^ add 3 -1 $ sub 2 copy/yoffset ~ store/xoffset ~ store + ! ! ! !/paperw_nup paperw_nup "
+    "paperh_nup $m idtransform abs/paperh_nup ~ store abs store/pagew_nup pagew_nup pageh_nup $m "
+    "idtransform abs/pageh_nup ~ store abs store $m 0 get abs $m 1 get abs lt{ /nx_nup ny_nup/ny_nup "
+    "nx_nup store store}if borderlinewidth 0 gt{.48 nups V @ /borderlinewidth ~ store Lw}{/framenup F d}? "
+    "$m concat pgx_nup paperw_nup mul pgy_nup paperh_nup mul + $m matrix invertmatrix concat N startpage} "
+    "def\n"
+    "userdict /realshowpage known {finalpage} if\r\n/finalpage {; realshowpage/LH/realshowpage ld} def\n";
 
 std::string PagePolicy(int policy) {
   return "[{\r\n<< currentpagedevice /InputAttributes get 0 get /PageSize get /PageSize exch /Policies << "
@@ -85,7 +101,6 @@ void SetUpManualDuplex(RenderJob& job, const std::string& pagesPerSheet) {
 TEST(ManualDuplexNup, TwoUp) {
   RenderJob job;
   SetUpManualDuplex(job, "2");
-  const std::string NUP13_START = "\n/definenup {/LH/nupshowpage ld nupv astore !/pgx_nup 0 store/pgy_nup 0 store} def\n";
   const struct {
     std::string beginSetup, endSetup;
     bool redefine;
@@ -101,15 +116,8 @@ TEST(ManualDuplexNup, TwoUp) {
     EXPECT_EQ(page.pageNumber, PageComment(number));
     EXPECT_EQ(page.beginSetup, expected.beginSetup);
     EXPECT_EQ(page.endSetup, expected.endSetup);
-    if (expected.redefine) {
-      EXPECT_EQ(page.showPage.size(), 1368u);
-      EXPECT_EQ(page.showPage.substr(0, NUP13_START.size()), NUP13_START);
-      EXPECT_EQ(page.showPage.substr(page.showPage.size() - 99),
-                "$m matrix invertmatrix concat N startpage} def\nuserdict /realshowpage known {finalpage} if\r\n"
-                "/finalpage {; realshowpage/LH/realshowpage ld} def\n");
-    } else {
-      EXPECT_EQ(page.showPage, "");
-    }
+    EXPECT_EQ(page.showPage, expected.redefine ? NUP_REDEFINITION : "");
+    EXPECT_EQ(NUP_REDEFINITION.size(), 1368u);
     EXPECT_EQ(page.trailer, "");
     ++number;
   }
@@ -124,7 +132,7 @@ TEST(ManualDuplexNup, FourUp) {
     const RenderJob::PageText page = job.InjectPage();
     EXPECT_EQ(page.beginSetup, beginSetup) << "page " << number;
     EXPECT_EQ(page.endSetup, number % 4 == 1 ? CAPTURE : "") << "page " << number;
-    EXPECT_EQ(page.showPage.size(), number % 4 == 1 ? 1368u : 0u) << "page " << number;
+    EXPECT_EQ(page.showPage, number % 4 == 1 ? NUP_REDEFINITION : "") << "page " << number;
     ++number;
   }
 }
