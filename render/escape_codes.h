@@ -1,5 +1,5 @@
-// Escape codes answered by the escape hook: the PrivateEscape protocol between the UI plug-in (or
-// any printing program) and this plug-in, and the platform escapes it guards.
+// The PrivateEscape protocol between the UI plug-in (or any printing program) and this plug-in.
+// The platform escapes the hook also handles (QUERYESCSUPPORT, POSTSCRIPT_*) come from wingdi.h.
 #pragma once
 
 #include <wingdi.h>
@@ -28,20 +28,3 @@ enum PrivateEscape : ULONG {
   ESCAPE_END_BLANK_PHASE = 0x10023,
   ESCAPE_SET_AUX_VALUE = 0x10024,
 };
-
-// Platform escapes, as published.
-#ifndef QUERYESCSUPPORT
-#define QUERYESCSUPPORT 8
-#endif
-#ifndef POSTSCRIPT_DATA
-#define POSTSCRIPT_DATA 37
-#endif
-#ifndef POSTSCRIPT_PASSTHROUGH
-#define POSTSCRIPT_PASSTHROUGH 4115
-#endif
-#ifndef POSTSCRIPT_IDENTIFY
-#define POSTSCRIPT_IDENTIFY 4117
-#endif
-#ifndef POSTSCRIPT_INJECTION
-#define POSTSCRIPT_INJECTION 4118
-#endif
