@@ -1,0 +1,363 @@
+// qvx print: prints PostScript and PDF documents as one job through a printer's driver, with the
+// user's printing preferences and the command line's settings, to the printer or into a file.
+#include <stdlib.h>
+#include <unistd.h>
+#include <winnls.h>
+#include <printoem.h>
+#include <winspool.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../../platform/psdriver/devmode_layout.h"
+#include "command.h"
+#include "devmode_fields.h"
+#include "plugin_devmode.h"
+#include "print_document.h"
+
+namespace qvx {
+namespace {
+
+constexpr std::string_view kUsage =
+    "qvx print -P PRINTER [--title TEXT] [-o FILE] [--set FIELD=VALUE]... [--copies N]\n"
+    "                 [--duplex none|long|short] [--orientation portrait|landscape]\n"
+    "                 [--nup 1|2|4|6|9|16|booklet] [--paper NAME]\n"
+    "                 [--hold confidential|reserve|repeat|verify --user U [--pin NNNN]]\n"
+    "                 [--fax NUMBER --station ID [--recipient NAME]] DOCUMENT...";
+
+// Documents with more pages than this report their progress.
+constexpr size_t kQuietPages = 5;
+// Passthrough data carries a 16-bit count; pages go out in pieces of this size.
+constexpr size_t kPassthroughPiece = 32 * 1024;
+
+struct Options {
+  std::string printer;
+  std::optional<std::string> title;
+  std::optional<std::string> output;
+  std::vector<std::pair<std::string, std::string>> fields;  // in the order given
+  std::optional<int> copies;
+  std::optional<std::string> duplex, orientation, nup, paper;
+  std::vector<std::string> documents;
+};
+
+std::u16string Wide(std::string_view text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::u16string wide(static_cast<size_t>(length), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string OneOf(const std::string& option, const std::string& value, std::initializer_list<const char*> valid) {
+  std::string list;
+  for (const char* v : valid) {
+    if (value == v) return value;
+    list += list.empty() ? v : std::string(", ") + v;
+  }
+  throw UsageError(option + " must be one of " + list + ", not '" + value + "'");
+}
+
+Options Parse(Args args) {
+  Options options;
+  const auto value = [&](size_t& i) -> const std::string& {
+    if (i + 1 == args.size()) throw UsageError(args[i] + " needs a value");
+    return args[++i];
+  };
+  const auto field = [&](std::string name, std::string text) { options.fields.emplace_back(std::move(name), std::move(text)); };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-P") {
+      options.printer = value(i);
+    } else if (arg == "-o") {
+      options.output = value(i);
+    } else if (arg == "--title") {
+      options.title = value(i);
+    } else if (arg == "--set") {
+      const std::string& assignment = value(i);
+      const size_t equals = assignment.find('=');
+      if (equals == std::string::npos) throw UsageError("--set needs FIELD=VALUE, not '" + assignment + "'");
+      field(assignment.substr(0, equals), assignment.substr(equals + 1));
+    } else if (arg == "--copies") {
+      const std::string& text = value(i);
+      int copies = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), copies);
+      if (error != std::errc() || end != text.data() + text.size() || copies < 1 || copies > 9999)
+        throw UsageError("--copies must be a number from 1 to 9999, not '" + text + "'");
+      options.copies = copies;
+    } else if (arg == "--duplex") {
+      options.duplex = OneOf(arg, value(i), {"none", "long", "short"});
+    } else if (arg == "--orientation") {
+      options.orientation = OneOf(arg, value(i), {"portrait", "landscape"});
+    } else if (arg == "--nup") {
+      options.nup = OneOf(arg, value(i), {"1", "2", "4", "6", "9", "16", "booklet"});
+    } else if (arg == "--paper") {
+      options.paper = value(i);
+    } else if (arg == "--hold") {
+      const std::string hold = OneOf(arg, value(i), {"confidential", "reserve", "repeat", "verify"});
+      field("outputOption", hold == "confidential" ? "4" : hold == "reserve" ? "5" : hold == "repeat" ? "6" : "7");
+    } else if (arg == "--user") {
+      field("holdUserName", value(i));
+    } else if (arg == "--pin") {
+      field("holdPin", value(i));
+    } else if (arg == "--fax") {
+      field("outputOption", "3");
+      field("faxCover.recipientFax", value(i));
+    } else if (arg == "--station") {
+      field("faxCover.stationId", value(i));
+    } else if (arg == "--recipient") {
+      field("faxCover.recipientName", value(i));
+    } else if (arg.size() > 1 && arg.front() == '-') {
+      throw UsageError("unknown option " + arg);
+    } else {
+      options.documents.push_back(arg);
+    }
+  }
+  if (options.printer.empty()) throw UsageError("-P PRINTER is required");
+  if (options.documents.empty()) throw UsageError("no document to print");
+  return options;
+}
+
+// A scratch folder for converted documents, removed with everything in it.
+class WorkDir {
+ public:
+  WorkDir() {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/qvx-print-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw Failure("cannot create a temporary folder: " + std::string(std::strerror(errno)));
+    path_ = pattern;
+  }
+  ~WorkDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class Printer {
+ public:
+  explicit Printer(const std::string& name) : name_(Wide(name)) {
+    if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure("no printer named '" + name + "'");
+  }
+  ~Printer() { ClosePrinter(handle_); }
+  HANDLE handle() const { return handle_; }
+  std::u16string& name() { return name_; }
+
+ private:
+  std::u16string name_;
+  HANDLE handle_ = nullptr;
+};
+
+// The user's printing preferences for the printer, as a full device mode in aligned storage.
+psdriver::DevmodeBuffer Preferences(Printer& printer) {
+  const LONG size = DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), nullptr, nullptr, 0);
+  if (size < static_cast<LONG>(sizeof(DEVMODEW))) throw Failure("cannot read the printing preferences");
+  psdriver::DevmodeBuffer devmode(static_cast<size_t>(size));
+  if (DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), devmode.get(), nullptr, DM_OUT_BUFFER) < 0)
+    throw Failure("cannot read the printing preferences");
+  return devmode;
+}
+
+PluginDevmode& PluginRecord(DEVMODEW* devmode) {
+  for (const psdriver::PluginSection& section : psdriver::PluginSections(devmode))
+    if (section.size == sizeof(PluginDevmode) && section.header->dwSignature == DEVMODE_SIGNATURE)
+      return *reinterpret_cast<PluginDevmode*>(section.header);
+  throw Failure("the printer's driver keeps no plug-in settings");
+}
+
+void Select(DEVMODEW* devmode, std::string_view feature, std::string_view option) {
+  psdriver::CoreDevmode* core = psdriver::CorePart(devmode);
+  if (core == nullptr || !psdriver::SetSelectedOption(*core, feature, option))
+    throw Failure("cannot select " + std::string(option) + " for " + std::string(feature));
+}
+
+void ApplyCoreSettings(const Options& options, DEVMODEW* devmode) {
+  if (options.copies) {
+    devmode->dmCopies = static_cast<SHORT>(*options.copies);
+    devmode->dmFields |= DM_COPIES;
+  }
+  if (options.orientation) {
+    devmode->dmOrientation = *options.orientation == "landscape" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    devmode->dmFields |= DM_ORIENTATION;
+  }
+  if (options.duplex) {
+    const bool none = *options.duplex == "none", isLong = *options.duplex == "long";
+    devmode->dmDuplex = none ? DMDUP_SIMPLEX : isLong ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+    devmode->dmFields |= DM_DUPLEX;
+    Select(devmode, "Duplex", none ? "None" : isLong ? "DuplexNoTumble" : "DuplexTumble");
+  }
+  if (options.nup) Select(devmode, "%PagePerSheet", *options.nup == "booklet" ? "Booklet" : *options.nup);
+  if (options.paper) Select(devmode, "PageSize", *options.paper);
+}
+
+bool IsBlank(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
+  return true;
+}
+
+template <size_t N>
+std::u16string_view Text(const WCHAR (&field)[N]) {
+  size_t length = 0;
+  while (length < N && field[length] != 0) ++length;
+  return {field, length};
+}
+
+// The checks of the Output Options page when it is left, with its messages.
+void CheckOutputSettings(const PluginDevmode& record) {
+  const auto option = static_cast<DWORD>(record.outputOption);
+  if (option >= 4 && option <= 7) {
+    const std::u16string_view user = Text(record.holdUserName);
+    if (IsBlank(user)) throw Failure("Please enter a user name.");
+    if (user.find(u'"') != std::u16string_view::npos) throw Failure("The user name may not contain quotation marks.");
+  }
+  if (option == 4) {
+    const std::u16string_view pin = Text(record.holdPin);
+    if (pin.size() < 4) throw Failure("Please enter a 4-digit PIN.");
+    for (char16_t c : pin)
+      if (c < u'1' || c > u'6') throw Failure("Invalid characters for PIN.  Must be digits 1-6.");
+  }
+  if (option == 3) {
+    const FaxCoverInfo& fax = record.faxCover;
+    if (IsBlank(Text(fax.recipientName))) throw Failure("Please enter a name for the fax recipient.");
+    if (IsBlank(Text(fax.recipientFax))) throw Failure("Please enter a fax number for the recipient.");
+    if (IsBlank(Text(fax.stationId))) throw Failure("Please enter a station name.");
+    if (fax.sendCoverPage && (fax.coverParts & 7) == 0)
+      throw Failure(
+          "You have elected to send a cover page with the fax, but have not selected any components for the cover "
+          "page.  Please either select some components using the \"Setup Cover Page\" button or uncheck the \"Send "
+          "cover page\" box.");
+  }
+}
+
+std::string ReadRange(const std::filesystem::path& file, ByteRange range) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(range.size, '\0');
+  in.seekg(static_cast<std::streamoff>(range.offset));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in) throw Failure(file.string() + ": cannot read the document");
+  return bytes;
+}
+
+class PrinterJob {
+ public:
+  PrinterJob(Printer& printer, const DEVMODEW* devmode) {
+    hdc_ = CreateDCW(nullptr, printer.name().c_str(), nullptr, devmode);
+    if (hdc_ == nullptr) throw Failure("cannot open a device context for the printer");
+  }
+  ~PrinterJob() {
+    if (started_) AbortDoc(hdc_);
+    DeleteDC(hdc_);
+  }
+
+  void Start(const std::u16string& name, const std::optional<std::u16string>& output) {
+    DOCINFOW info{sizeof(DOCINFOW), name.c_str(), output ? output->c_str() : nullptr, nullptr, 0};
+    if (StartDocW(hdc_, &info) <= 0) throw Failure("the printer did not accept the job");
+    started_ = true;
+  }
+
+  // PostScript that stays in effect for every page: a document's prolog and setup.
+  void InjectForDocument(const std::string& postscript) {
+    std::string buffer(sizeof(PSINJECTDATA), '\0');
+    const PSINJECTDATA header{static_cast<DWORD>(postscript.size()), PSINJECT_ENDSETUP, 0};
+    std::memcpy(buffer.data(), &header, sizeof header);
+    buffer += postscript;
+    if (ExtEscape(hdc_, POSTSCRIPT_INJECTION, static_cast<int>(buffer.size()), buffer.data(), 0, nullptr) <= 0)
+      throw Failure("the printer driver refused the document's prolog");
+  }
+
+  void Page(const std::filesystem::path& file, ByteRange range, const std::string& dictionary) {
+    if (StartPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
+    // The page runs in its document's dictionary with its own showpage disabled: the driver ends
+    // the page. Whatever the page leaves on the stacks is removed with its saved state.
+    Pass("/qvxpage save def mark /qvxdicts countdictstack def " + dictionary + " begin /showpage {} def\n");
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(range.offset));
+    std::string piece;
+    for (std::uint64_t left = range.size; left > 0;) {
+      piece.resize(static_cast<size_t>(std::min<std::uint64_t>(left, kPassthroughPiece)));
+      in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+      if (!in) throw Failure(file.string() + ": cannot read the document");
+      Pass(piece);
+      left -= piece.size();
+    }
+    Pass("\ncountdictstack qvxdicts sub {end} repeat cleartomark qvxpage restore\n");
+    if (EndPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
+  }
+
+  void Finish() {
+    started_ = false;
+    if (EndDoc(hdc_) <= 0) throw Failure("the job could not be completed");
+  }
+
+ private:
+  void Pass(std::string_view bytes) {
+    std::string buffer(sizeof(WORD), '\0');
+    const auto count = static_cast<WORD>(bytes.size());
+    std::memcpy(buffer.data(), &count, sizeof count);
+    buffer.append(bytes);
+    if (ExtEscape(hdc_, POSTSCRIPT_PASSTHROUGH, static_cast<int>(buffer.size()), buffer.data(), 0, nullptr) <= 0 &&
+        count != 0)
+      throw Failure("the printer driver refused the document's PostScript");
+  }
+
+  HDC hdc_ = nullptr;
+  bool started_ = false;
+};
+
+int RunPrint(Args args) {
+  const Options options = Parse(args);
+  WorkDir work;
+  std::vector<PostScriptDocument> documents;
+  size_t totalPages = 0;
+  for (const std::string& path : options.documents) {
+    documents.push_back(OpenDocument(path, work.path()));
+    totalPages += documents.back().pages.size();
+  }
+
+  Printer printer(options.printer);
+  psdriver::DevmodeBuffer devmode = Preferences(printer);
+  PluginDevmode& record = PluginRecord(devmode.get());
+  for (const auto& [name, text] : options.fields) SetField(record, name, text);
+  ApplyCoreSettings(options, devmode.get());
+  CheckOutputSettings(record);
+  if (record.blockPostScriptEscapes)
+    throw Failure("PostScript and PDF documents cannot be printed while blockPostScriptEscapes is set: the driver "
+                  "refuses their PostScript");
+
+  PrinterJob job(printer, devmode.get());
+  const std::u16string title =
+      Wide(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
+  std::optional<std::u16string> output;
+  if (options.output) output = Wide(std::filesystem::absolute(*options.output).string());
+  job.Start(title, output);
+  for (size_t d = 0; d < documents.size(); ++d) {
+    const PostScriptDocument& document = documents[d];
+    const std::string dictionary = "qvxdoc" + std::to_string(d + 1);
+    job.InjectForDocument("/" + dictionary + " 1000 dict def " + dictionary + " begin\n" +
+                          ReadRange(document.file, document.prolog) + "\n" + ReadRange(document.file, document.setup) +
+                          "\nend\n");
+  }
+  size_t printed = 0;
+  for (size_t d = 0; d < documents.size(); ++d) {
+    for (const ByteRange& page : documents[d].pages) {
+      job.Page(documents[d].file, page, "qvxdoc" + std::to_string(d + 1));
+      if (totalPages > kQuietPages) std::fprintf(stderr, "\rqvx print: page %zu of %zu", ++printed, totalPages);
+    }
+  }
+  if (totalPages > kQuietPages) std::fprintf(stderr, "\n");
+  job.Finish();
+  return 0;
+}
+
+const CommandRegistration kRegistration({"print", "print PostScript and PDF documents on a printer", kUsage, RunPrint});
+
+}  // namespace
+}  // namespace qvx

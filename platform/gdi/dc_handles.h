@@ -1,0 +1,20 @@
+// Device-context handles: HDC values and the contexts behind them, for every thread.
+#pragma once
+
+#include <windef.h>
+
+#include <memory>
+
+#include "gdi/printer_dc.h"
+
+namespace qvx::gdi {
+
+// A fresh handle value, not yet bound.
+HDC ReserveDc();
+void BindDc(HDC hdc, std::unique_ptr<PrinterDc> dc);
+// The context, or null for a handle that is not (or no longer) bound. The pointer stays valid
+// until the handle is released on the same thread.
+PrinterDc* FindDc(HDC hdc);
+std::unique_ptr<PrinterDc> ReleaseDc(HDC hdc);
+
+}  // namespace qvx::gdi

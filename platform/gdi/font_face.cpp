@@ -1,0 +1,212 @@
+#include "gdi/font_face.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <atomic>
+#include <tuple>
+
+#include "base/unicode.h"
+
+namespace qvx::gdi {
+namespace {
+
+// FreeType's library object is not safe to share between threads without a lock; every call
+// that opens or reads a face holds this one.
+std::mutex& FreeTypeMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library created = nullptr;
+    FT_Init_FreeType(&created);
+    return created;
+  }();
+  return library;
+}
+
+struct FileChoice {
+  std::string file;
+  int index = 0;
+  std::string family;
+};
+
+// fontconfig's substitution rules hold the metric-compatible aliases (a family that is not
+// installed is replaced by one with the same widths).
+bool ChooseFile(const std::string& family, int weight, bool italic, FileChoice& choice) {
+  FcPattern* pattern = FcPatternCreate();
+  if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? 400 : weight));
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) return false;
+  FcChar8* file = nullptr;
+  FcChar8* matched = nullptr;
+  const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
+  if (found) {
+    choice.file = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &choice.index);
+    if (FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch)
+      choice.family = reinterpret_cast<const char*>(matched);
+  }
+  FcPatternDestroy(match);
+  return found;
+}
+
+struct OutlineSink {
+  Path* path;
+  static PathPoint Point(const FT_Vector* v) { return {static_cast<double>(v->x), static_cast<double>(v->y)}; }
+  PathPoint last;
+};
+
+int MoveTo(const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  sink->path->Close();
+  sink->last = OutlineSink::Point(to);
+  sink->path->MoveTo(sink->last);
+  return 0;
+}
+
+int LineTo(const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  sink->last = OutlineSink::Point(to);
+  sink->path->LineTo(sink->last);
+  return 0;
+}
+
+// A quadratic segment is the cubic whose controls lie two thirds of the way to its control.
+int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  const PathPoint c = OutlineSink::Point(control);
+  const PathPoint end = OutlineSink::Point(to);
+  const PathPoint c1{sink->last.x + 2.0 / 3.0 * (c.x - sink->last.x), sink->last.y + 2.0 / 3.0 * (c.y - sink->last.y)};
+  const PathPoint c2{end.x + 2.0 / 3.0 * (c.x - end.x), end.y + 2.0 / 3.0 * (c.y - end.y)};
+  sink->path->CurveTo(c1, c2, end);
+  sink->last = end;
+  return 0;
+}
+
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  sink->last = OutlineSink::Point(to);
+  sink->path->CurveTo(OutlineSink::Point(c1), OutlineSink::Point(c2), sink->last);
+  return 0;
+}
+
+}  // namespace
+
+struct FontFace::FreeTypeFace {
+  FT_Face face = nullptr;
+  ~FreeTypeFace() {
+    std::lock_guard lock(FreeTypeMutex());
+    if (face != nullptr) FT_Done_Face(face);
+  }
+};
+
+std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, int weight, bool italic) {
+  static std::mutex cacheMutex;
+  static std::map<std::tuple<std::string, int, bool>, std::shared_ptr<const FontFace>> cache;
+  static std::atomic<int> nextId{1};
+
+  const std::string family = base::ToUtf8(faceName);
+  FileChoice choice;
+  {
+    std::lock_guard lock(FreeTypeMutex());
+    if (!ChooseFile(family, weight, italic, choice) && !ChooseFile("", weight, italic, choice)) return nullptr;
+  }
+  // Requests that fontconfig sends to the same file share one face.
+  const auto key = std::make_tuple(choice.file, choice.index, false);
+  std::lock_guard cacheLock(cacheMutex);
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+
+  std::shared_ptr<FontFace> face(new FontFace);
+  face->ft_ = std::make_unique<FreeTypeFace>();
+  std::lock_guard lock(FreeTypeMutex());
+  if (Library() == nullptr || FT_New_Face(Library(), choice.file.c_str(), choice.index, &face->ft_->face) != 0 ||
+      !FT_IS_SCALABLE(face->ft_->face))
+    return nullptr;
+  FT_Face ft = face->ft_->face;
+  FT_Select_Charmap(ft, FT_ENCODING_UNICODE);
+  face->family_ = choice.family;
+  face->id_ = nextId++;
+  FaceMetrics& m = face->metrics_;
+  m.unitsPerEm = ft->units_per_EM;
+  m.ascent = ft->ascender;
+  m.descent = -ft->descender;
+  m.lineGap = ft->height - (ft->ascender - ft->descender);
+  m.maxWidth = static_cast<int>(ft->bbox.xMax - ft->bbox.xMin);
+  m.underlinePosition = ft->underline_position;
+  m.underlineThickness = ft->underline_thickness;
+  m.italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  m.weight = (ft->style_flags & FT_STYLE_FLAG_BOLD) != 0 ? 700 : 400;
+  m.fixedPitch = FT_IS_FIXED_WIDTH(ft);
+  m.averageWidth = m.unitsPerEm / 2;
+  m.strikeoutPosition = m.ascent / 4;
+  m.strikeoutThickness = m.underlineThickness;
+  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+      os2 != nullptr && os2->version != 0xFFFF) {
+    // The cell the platform measures is the OS/2 table's clipping ascent and descent.
+    if (os2->usWinAscent + os2->usWinDescent > 0) {
+      m.ascent = os2->usWinAscent;
+      m.descent = os2->usWinDescent;
+      m.lineGap = std::max(0, static_cast<int>(ft->height) - (m.ascent + m.descent));
+    }
+    if (os2->xAvgCharWidth > 0) m.averageWidth = os2->xAvgCharWidth;
+    if (os2->yStrikeoutSize > 0) {
+      m.strikeoutPosition = os2->yStrikeoutPosition;
+      m.strikeoutThickness = os2->yStrikeoutSize;
+    }
+    if (os2->usWeightClass > 0) m.weight = os2->usWeightClass;
+  }
+  if (m.underlineThickness <= 0) m.underlineThickness = std::max(1, m.unitsPerEm / 20);
+  if (m.strikeoutThickness <= 0) m.strikeoutThickness = m.underlineThickness;
+  cache.emplace(key, face);
+  return face;
+}
+
+FontFace::~FontFace() = default;
+
+unsigned FontFace::GlyphIndex(char32_t codePoint) const {
+  std::lock_guard lock(FreeTypeMutex());
+  return FT_Get_Char_Index(ft_->face, codePoint);
+}
+
+const FontFace::Glyph& FontFace::Load(unsigned glyph) const {
+  std::lock_guard lock(mutex_);
+  if (auto found = glyphs_.find(glyph); found != glyphs_.end()) return found->second;
+  Glyph loaded;
+  {
+    std::lock_guard ftLock(FreeTypeMutex());
+    FT_Face ft = ft_->face;
+    if (FT_Load_Glyph(ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+      loaded.advance = static_cast<int>(ft->glyph->metrics.horiAdvance);
+      if (ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        OutlineSink sink{&loaded.outline, {}};
+        const FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+        FT_Outline_Decompose(&ft->glyph->outline, &funcs, &sink);
+        loaded.outline.Close();
+        FT_BBox box;
+        FT_Outline_Get_CBox(&ft->glyph->outline, &box);
+        loaded.box = {static_cast<int>(box.xMin), static_cast<int>(box.yMin), static_cast<int>(box.xMax),
+                      static_cast<int>(box.yMax)};
+      }
+    }
+  }
+  return glyphs_.emplace(glyph, std::move(loaded)).first->second;
+}
+
+int FontFace::Advance(unsigned glyph) const { return Load(glyph).advance; }
+const Path& FontFace::Outline(unsigned glyph) const { return Load(glyph).outline; }
+GlyphBox FontFace::Box(unsigned glyph) const { return Load(glyph).box; }
+
+}  // namespace qvx::gdi

@@ -1,0 +1,77 @@
+// Installed font faces: fontconfig chooses the file for a face name, weight and slant (with its
+// metric-compatible aliases, so a request for Arial finds a face with Arial's metrics), FreeType
+// reads its metrics and glyph outlines. Every device context measures and draws with these, so
+// printer and raster contexts agree to the unit.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "gdi/path.h"
+
+namespace qvx::gdi {
+
+// Design metrics of a face, in font units.
+struct FaceMetrics {
+  int unitsPerEm = 1000;
+  int ascent = 0;   // above the baseline, positive
+  int descent = 0;  // below the baseline, positive
+  int lineGap = 0;
+  int averageWidth = 0;
+  int maxWidth = 0;
+  int underlinePosition = 0;  // negative: below the baseline
+  int underlineThickness = 0;
+  int strikeoutPosition = 0;
+  int strikeoutThickness = 0;
+  int weight = 400;
+  bool italic = false;
+  bool fixedPitch = false;
+};
+
+struct GlyphBox {
+  int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+class FontFace {
+ public:
+  // The installed face closest to the request; null only when no font at all can be opened.
+  static std::shared_ptr<const FontFace> Match(std::u16string_view faceName, int weight, bool italic);
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+
+  const std::string& Family() const { return family_; }
+  const FaceMetrics& Metrics() const { return metrics_; }
+  // Distinct for every opened face of the process, for naming it in output.
+  int Id() const { return id_; }
+
+  unsigned GlyphIndex(char32_t codePoint) const;
+  // Advance width in font units.
+  int Advance(unsigned glyph) const;
+  // The glyph's outline in font units with y up, and its bounds.
+  const Path& Outline(unsigned glyph) const;
+  GlyphBox Box(unsigned glyph) const;
+
+ private:
+  struct Glyph {
+    int advance = 0;
+    GlyphBox box;
+    Path outline;
+  };
+  struct FreeTypeFace;
+
+  FontFace() = default;
+  const Glyph& Load(unsigned glyph) const;
+
+  std::unique_ptr<FreeTypeFace> ft_;
+  std::string family_;
+  FaceMetrics metrics_;
+  int id_ = 0;
+  mutable std::mutex mutex_;
+  mutable std::map<unsigned, Glyph> glyphs_;
+};
+
+}  // namespace qvx::gdi
