@@ -115,7 +115,10 @@ TEST_F(ModuleTest, ClassObjectComesFromTheModuleAndKeepsItLoaded) {
                                                 reinterpret_cast<void**>(&factory), &module));
   EXPECT_EQ(nullptr, factory);
   EXPECT_EQ(nullptr, module);
-  EXPECT_EQ(nullptr, GetModuleHandleW(kModulePath.c_str()));
+  // The failed attempt loaded and freed the module again: attach and detach once more.
+  ASSERT_EQ(4u, moduleEvents.size());
+  EXPECT_EQ(static_cast<DWORD>(DLL_PROCESS_ATTACH), moduleEvents[2].second);
+  EXPECT_EQ(static_cast<DWORD>(DLL_PROCESS_DETACH), moduleEvents[3].second);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -31,17 +31,17 @@ class PanelkitStrings : public testing::Test {
 TEST_F(PanelkitStrings, EveryIdentifierIsUniqueAndHasItsString) {
   std::ifstream header(PANELKIT_IDS_HEADER);
   ASSERT_TRUE(header);
-  const std::regex define(R"(^#define\s+(IDS_\w+)\s+(\d+)\s*$)");
   std::map<std::string, unsigned> names;
   std::set<unsigned> values;
   std::string line;
   while (std::getline(header, line)) {
-    std::smatch match;
-    if (!std::regex_match(line, match, define)) continue;
-    const auto value = static_cast<unsigned>(std::stoul(match[2]));
-    EXPECT_TRUE(names.emplace(match[1], value).second) << "name defined twice: " << match[1];
+    std::istringstream words(line);
+    std::string directive, name;
+    unsigned value = 0;
+    if (!(words >> directive >> name >> value) || directive != "#define" || name.rfind("IDS_", 0) != 0) continue;
+    EXPECT_TRUE(names.emplace(name, value).second) << "name defined twice: " << name;
     EXPECT_TRUE(values.insert(value).second) << "identifier used twice: " << value;
-    EXPECT_FALSE(Load(value).empty()) << match[1] << " has no string";
+    EXPECT_FALSE(Load(value).empty()) << name << " has no string";
   }
   EXPECT_GT(names.size(), 100u);
 }
