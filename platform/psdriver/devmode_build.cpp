@@ -39,7 +39,7 @@ void Select(const PpdModel& model, CoreDevmode& core, std::string_view feature, 
   if (found != nullptr && found->FindOption(option) != nullptr) SetSelectedOption(core, feature, option);
 }
 
-SHORT TenthsOfMillimetre(float points) { return static_cast<SHORT>(std::lround(points * 254.0 / 720.0)); }
+SHORT TenthsOfMillimetre(float points) { return static_cast<SHORT>(std::lround(points * 2540.0 / 720.0)); }
 
 std::string Narrow(const WCHAR* text, size_t capacity) {
   std::string narrow;
