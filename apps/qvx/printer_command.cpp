@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "../../platform/spooler/driver_package.h"
-#include "../../platform/spooler/port_uri.h"
+#include "spooler/driver_package.h"
+#include "spooler/port_uri.h"
 #include "command.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
