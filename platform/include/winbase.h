@@ -5,35 +5,6 @@
 #include "winerror.h"
 #include "winnls.h"
 
-// Error numbers of the kernel services that the shared list does not hold yet.
-#ifndef ERROR_BUFFER_OVERFLOW
-#define ERROR_BUFFER_OVERFLOW 111L
-#endif
-#ifndef ERROR_INVALID_FLAGS
-#define ERROR_INVALID_FLAGS 1004L
-#endif
-#ifndef ERROR_DLL_INIT_FAILED
-#define ERROR_DLL_INIT_FAILED 1114L
-#endif
-#ifndef ERROR_RESOURCE_LANG_NOT_FOUND
-#define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
-#endif
-#ifndef ERROR_BAD_FORMAT
-#define ERROR_BAD_FORMAT 11L
-#endif
-#ifndef ERROR_DIRECTORY
-#define ERROR_DIRECTORY 267L
-#endif
-#ifndef ERROR_NEGATIVE_SEEK
-#define ERROR_NEGATIVE_SEEK 131L
-#endif
-#ifndef ERROR_DISK_FULL
-#define ERROR_DISK_FULL 112L
-#endif
-#ifndef ERROR_NO_UNICODE_TRANSLATION
-#define ERROR_NO_UNICODE_TRANSLATION 1113L
-#endif
-
 #define MAX_COMPUTERNAME_LENGTH 15
 
 // Why a module's DllMain is called. A module that wants the notifications exports
@@ -81,7 +52,6 @@ typedef void(WINAPI* FARPROC)();
 
 typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 // Security attributes are accepted and ignored; the structure itself comes with winreg.h.
-typedef struct _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 // Processes.
 #define NORMAL_PRIORITY_CLASS 0x00000020
