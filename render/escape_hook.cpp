@@ -5,7 +5,7 @@
 #include "core_functions.h"
 #include "driver_hooks.h"
 #include "devmode_texts.h"
-#include "escape_codes.h"
+#include "private_escape.h"
 #include "plugin_devmode.h"
 #include "printer_queries.h"
 

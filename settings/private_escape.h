@@ -1,5 +1,5 @@
-// The PrivateEscape protocol between the UI plug-in (or any printing program) and this plug-in.
-// The platform escapes the hook also handles (QUERYESCSUPPORT, POSTSCRIPT_*) come from wingdi.h.
+// The PrivateEscape protocol: the rendering plug-in answers these codes on the printer device
+// context; the UI plug-in (or any printing program) sends them.
 #pragma once
 
 #include <wingdi.h>
