@@ -2,7 +2,8 @@
 
 #include <winreg.h>
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 #include "devmode_defaults.h"
 #include "driver_settings_key.h"
@@ -29,9 +30,11 @@ bool WriteRecord(HKEY key, const WatermarkSpec& record) {
                         sizeof(WatermarkSpec)) == ERROR_SUCCESS;
 }
 
-// The record's own name, terminated within its capacity.
+// The record's own name: not empty (that would be the key's unnamed value) and terminated within
+// its capacity.
 bool HasName(const WatermarkSpec* record) {
-  return record != nullptr && std::memchr(record->name, 0, sizeof(record->name)) != nullptr;
+  return record != nullptr && record->name[0] != 0 &&
+         std::find(std::begin(record->name), std::end(record->name), u'\0') != std::end(record->name);
 }
 
 }  // namespace
