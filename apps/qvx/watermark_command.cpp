@@ -1,0 +1,142 @@
+// qvx watermark: lists the current user's watermark library for a printer's driver and shows one
+// stored watermark, field by field.
+#include <winbase.h>
+#include <winreg.h>
+#include <winspool.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/unicode.h"
+#include "command.h"
+#include "devmode_defaults.h"
+#include "devmode_fields.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "qvx watermark list -P PRINTER\n"
+    "       qvx watermark show -P PRINTER NAME";
+constexpr std::string_view kFieldPrefix = "watermarkFirst.";
+constexpr DWORD kNameCapacity = 128;
+
+class Printer {
+ public:
+  explicit Printer(const std::string& name) : name_(base::FromUtf8(name)) {
+    if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure("no printer named '" + name + "'");
+  }
+  ~Printer() { ClosePrinter(handle_); }
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  std::u16string name_;
+  HANDLE handle_ = nullptr;
+};
+
+std::u16string DriverName(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<uint64_t> block(needed / sizeof(uint64_t) + 1);
+  if (needed == 0 || !GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed))
+    throw Failure("cannot read the printer's driver (error " + std::to_string(GetLastError()) + ")");
+  const WCHAR* name = reinterpret_cast<const PRINTER_INFO_2W*>(block.data())->pDriverName;
+  return name != nullptr ? name : u"";
+}
+
+// The library as a user sees it: the driver's first devmode call for this user (the size query
+// of the printing preferences) gives a new user the default watermarks.
+HKEY OpenLibrary(const Printer& printer) {
+  DocumentPropertiesW(nullptr, printer.handle(), nullptr, nullptr, nullptr, 0);
+  const std::u16string path = u"Software\\Quorvex\\PSPlugIn\\" + DriverName(printer.handle()) + u"\\Watermarks";
+  HKEY key = nullptr;
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS ? key : nullptr;
+}
+
+void Write(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    throw Failure(std::string("cannot write the listing: ") + std::strerror(errno));
+}
+
+void List(const Printer& printer) {
+  HKEY key = OpenLibrary(printer);
+  if (key == nullptr) return;
+  std::string listing;
+  for (DWORD index = 0;; ++index) {
+    WCHAR name[kNameCapacity];
+    DWORD length = kNameCapacity;
+    const LONG status = RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_MORE_DATA) continue;
+    if (status != ERROR_SUCCESS) break;
+    listing += base::ToUtf8(std::u16string_view(name, length)) + "\n";
+  }
+  RegCloseKey(key);
+  Write(listing);
+}
+
+// Read as the plug-in reads it: 1 to 704 stored bytes over a defaulted record.
+void Show(const Printer& printer, const std::string& name) {
+  HKEY key = OpenLibrary(printer);
+  const std::u16string wideName = base::FromUtf8(name);
+  WatermarkSpec spec;
+  SetWatermarkDefaults(&spec);
+  DWORD size = 0;
+  const bool found = key != nullptr &&
+                     RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
+                     size > 0 && size <= sizeof(spec) &&
+                     RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&spec),
+                                      &size) == ERROR_SUCCESS;
+  if (key != nullptr) RegCloseKey(key);
+  if (!found) throw Failure("no watermark named '" + name + "'");
+
+  // The record's fields are those of the first watermark slot of the settings record.
+  PluginDevmode record{};
+  record.watermarkFirst = spec;
+  std::string listing;
+  for (const FieldInfo& field : DevmodeFields())
+    if (field.name.starts_with(kFieldPrefix))
+      listing += field.name.substr(kFieldPrefix.size()) + " = " + FormatField(record, field) + "\n";
+  Write(listing);
+}
+
+int RunWatermark(Args args) {
+  if (args.empty()) throw UsageError("missing subcommand");
+  std::optional<std::string> printer;
+  std::vector<std::string> positional;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "-P") {
+      if (i + 1 == args.size()) throw UsageError("-P needs a printer name");
+      if (printer) throw UsageError("-P given twice");
+      printer = args[++i];
+    } else if (args[i].size() > 1 && args[i].front() == '-') {
+      throw UsageError("unknown option '" + args[i] + "'");
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (!printer) throw UsageError("-P PRINTER is required");
+  if (args[0] == "list") {
+    if (!positional.empty()) throw UsageError("list takes -P PRINTER only");
+    List(Printer(*printer));
+  } else if (args[0] == "show") {
+    if (positional.size() != 1) throw UsageError("show takes -P PRINTER and one NAME");
+    Show(Printer(*printer), positional[0]);
+  } else {
+    throw UsageError("unknown subcommand '" + args[0] + "'");
+  }
+  return 0;
+}
+
+const CommandRegistration kRegistration(
+    Command{"watermark", "list and show the current user's stored watermarks for a printer", kUsage, RunWatermark});
+
+}  // namespace
+
+}  // namespace qvx
