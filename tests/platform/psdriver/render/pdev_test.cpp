@@ -47,7 +47,12 @@ class FakePlugin final : public IPrintOemPS2 {
     pded->iDriverVersion = DDI_DRIVER_VERSION_NT5_01;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE DisableDriver() override { return ++disabledDrivers, S_OK; }
+  HRESULT STDMETHODCALLTYPE DisableDriver() override {
+    ++disabledDrivers;
+    if (core != nullptr) core->Release();
+    core = nullptr;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE EnablePDEV(PDEVOBJ pdevobj, PWSTR, ULONG, HSURF*, ULONG, GDIINFO*, ULONG, DEVINFO*,
                                        DRVENABLEDATA* pded, PDEVOEM* pDevOem) override {
     ++enabledPdevs;
