@@ -1,11 +1,10 @@
 // The library's two exports, through which the core driver creates the plug-in.
-#include <unknwn.h>
+#include <prcomoem.h>
 
 #include <new>
 
 #include "class_factory.h"
 #include "module_counts.h"
-#include "render_ids.h"
 
 DECLSPEC_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
   if (!(rclsid == CLSID_OEMRENDER)) return CLASS_E_CLASSNOTAVAILABLE;

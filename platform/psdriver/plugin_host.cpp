@@ -171,12 +171,12 @@ std::optional<DriverFiles> QueryDriverFiles(HANDLE printer) {
 }
 
 std::unique_ptr<UiPlugin> LoadUiPlugin(const std::filesystem::path& module, IUnknown* helper, HRESULT* result) {
-  return LoadPlugin<IPrintOemUI2>(module, kUiPluginClass, IID_IPrintOemUI2, helper, result);
+  return LoadPlugin<IPrintOemUI2>(module, CLSID_OEMUI, IID_IPrintOemUI2, helper, result);
 }
 
 std::unique_ptr<RenderPlugin> LoadRenderPlugin(const std::filesystem::path& module, IUnknown* helper,
                                                HRESULT* result) {
-  return LoadPlugin<IPrintOemPS2>(module, kRenderPluginClass, IID_IPrintOemPS2, helper, result);
+  return LoadPlugin<IPrintOemPS2>(module, CLSID_OEMRENDER, IID_IPrintOemPS2, helper, result);
 }
 
 }  // namespace qvx::psdriver

@@ -22,12 +22,6 @@
 
 namespace qvx::psdriver {
 
-// The classes a UI and a render plug-in serve.
-// {ABCE80D7-9F46-11D1-882A-00C04FB961EC}
-inline constexpr CLSID kUiPluginClass = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
-// {6D6ABF26-9F38-11D1-882A-00C04FB961EC}
-inline constexpr CLSID kRenderPluginClass = {0x6D6ABF26, 0x9F38, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
-
 inline constexpr std::u16string_view kPluginConfigFileName = u"plugins.ini";
 
 // One numbered entry of plugins.ini, its files as full paths (empty when the entry has none).

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <winbase.h>
 
-#include "class_ids.h"
 #include "installed_printer.h"
 #include "plugin_devmode.h"
 #include "prcomoem.h"
@@ -25,7 +24,7 @@ class PanelkitModule : public ::testing::Test {
 
   IClassFactory* Factory() {
     void* factory = nullptr;
-    EXPECT_EQ(getClassObject_(panelkit::kUiPluginClass, IID_IClassFactory, &factory), S_OK);
+    EXPECT_EQ(getClassObject_(CLSID_OEMUI, IID_IClassFactory, &factory), S_OK);
     return static_cast<IClassFactory*>(factory);
   }
   IPrintOemUI2* CreatePlugin() {
@@ -45,10 +44,10 @@ TEST_F(PanelkitModule, ClassObjectOnlyForItsClassAndInterfaces) {
   void* object = reinterpret_cast<void*>(1);
   EXPECT_EQ(getClassObject_(IID_IPrintOemUI2, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(getClassObject_(panelkit::kUiPluginClass, IID_IPrintOemUI2, &object), E_NOINTERFACE);
+  EXPECT_EQ(getClassObject_(CLSID_OEMUI, IID_IPrintOemUI2, &object), E_NOINTERFACE);
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(canUnloadNow_(), S_OK);
-  EXPECT_EQ(getClassObject_(panelkit::kUiPluginClass, IID_IUnknown, &object), S_OK);
+  EXPECT_EQ(getClassObject_(CLSID_OEMUI, IID_IUnknown, &object), S_OK);
   EXPECT_EQ(static_cast<IUnknown*>(object)->Release(), 0u);
 }
 

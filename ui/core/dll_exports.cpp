@@ -1,16 +1,16 @@
 // The module's exports: the class object, whether the module may be unloaded, and its
 // process notifications.
+#include <prcomoem.h>
 #include <winbase.h>
 
 #include <new>
 
-#include "class_ids.h"
 #include "module_state.h"
 #include "ui_plugin_factory.h"
 
 DECLSPEC_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
   if (ppv != nullptr) *ppv = nullptr;
-  if (!(rclsid == panelkit::kUiPluginClass)) return CLASS_E_CLASSNOTAVAILABLE;
+  if (!(rclsid == CLSID_OEMUI)) return CLASS_E_CLASSNOTAVAILABLE;
   auto* factory = new (std::nothrow) panelkit::UiPluginFactory();
   if (factory == nullptr) return E_OUTOFMEMORY;
   const HRESULT result = factory->QueryInterface(riid, ppv);
