@@ -9,7 +9,7 @@ namespace {
 
 struct Table {
   std::mutex lock;
-  std::map<uintptr_t, std::unique_ptr<PrinterDc>> contexts;
+  std::map<uintptr_t, std::unique_ptr<DrawingContext>> contexts;
   uintptr_t next = 0x4D0001;
 };
 
@@ -26,25 +26,27 @@ HDC ReserveDc() {
   return reinterpret_cast<HDC>(table.next++);
 }
 
-void BindDc(HDC hdc, std::unique_ptr<PrinterDc> dc) {
+void BindDc(HDC hdc, std::unique_ptr<DrawingContext> dc) {
   Table& table = Contexts();
   std::lock_guard guard(table.lock);
   table.contexts[reinterpret_cast<uintptr_t>(hdc)] = std::move(dc);
 }
 
-PrinterDc* FindDc(HDC hdc) {
+PrinterDc* FindDc(HDC hdc) { return dynamic_cast<PrinterDc*>(FindContext(hdc)); }
+
+DrawingContext* FindContext(HDC hdc) {
   Table& table = Contexts();
   std::lock_guard guard(table.lock);
   const auto found = table.contexts.find(reinterpret_cast<uintptr_t>(hdc));
   return found == table.contexts.end() ? nullptr : found->second.get();
 }
 
-std::unique_ptr<PrinterDc> ReleaseDc(HDC hdc) {
+std::unique_ptr<DrawingContext> ReleaseDc(HDC hdc) {
   Table& table = Contexts();
   std::lock_guard guard(table.lock);
   const auto found = table.contexts.find(reinterpret_cast<uintptr_t>(hdc));
   if (found == table.contexts.end()) return nullptr;
-  std::unique_ptr<PrinterDc> dc = std::move(found->second);
+  std::unique_ptr<DrawingContext> dc = std::move(found->second);
   table.contexts.erase(found);
   return dc;
 }

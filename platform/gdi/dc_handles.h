@@ -5,16 +5,19 @@
 
 #include <memory>
 
+#include "gdi/dc_drawing.h"
 #include "gdi/printer_dc.h"
 
 namespace qvx::gdi {
 
 // A fresh handle value, not yet bound.
 HDC ReserveDc();
-void BindDc(HDC hdc, std::unique_ptr<PrinterDc> dc);
+void BindDc(HDC hdc, std::unique_ptr<DrawingContext> dc);
 // The context, or null for a handle that is not (or no longer) bound. The pointer stays valid
 // until the handle is released on the same thread.
 PrinterDc* FindDc(HDC hdc);
-std::unique_ptr<PrinterDc> ReleaseDc(HDC hdc);
+// Any kind of context.
+DrawingContext* FindContext(HDC hdc);
+std::unique_ptr<DrawingContext> ReleaseDc(HDC hdc);
 
 }  // namespace qvx::gdi

@@ -30,7 +30,7 @@ extern "C" HDC WINAPI CreateDCW(LPCWSTR /*pwszDriver*/, LPCWSTR pwszDevice, LPCW
 }
 
 extern "C" BOOL WINAPI DeleteDC(HDC hdc) {
-  std::unique_ptr<qvx::gdi::PrinterDc> dc = qvx::gdi::ReleaseDc(hdc);
+  std::unique_ptr<qvx::gdi::DrawingContext> dc = qvx::gdi::ReleaseDc(hdc);
   if (dc == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -74,6 +74,7 @@ extern "C" int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInDa
 }
 
 extern "C" int WINAPI GetDeviceCaps(HDC hdc, int index) {
-  qvx::gdi::PrinterDc* dc = Find(hdc);
+  qvx::gdi::DrawingContext* dc = qvx::gdi::FindContext(hdc);
+  if (dc == nullptr) SetLastError(ERROR_INVALID_HANDLE);
   return dc == nullptr ? 0 : dc->DeviceCaps(index);
 }

@@ -1,5 +1,6 @@
 #include "gdi/gdi_object.h"
 
+#include <winbase.h>
 #include <winerror.h>
 
 #include <array>

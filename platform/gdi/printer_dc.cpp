@@ -49,7 +49,13 @@ std::unique_ptr<PrinterDc> PrinterDc::Create(HDC hdc, std::u16string printerName
 }
 
 PrinterDc::PrinterDc(HDC hdc, HANDLE printer, std::unique_ptr<psdriver::PsDevice> device)
-    : hdc_(hdc), printer_(printer), device_(std::move(device)) {}
+    : hdc_(hdc), printer_(printer), device_(std::move(device)) {
+  const PageGeometry geometry{DeviceCaps(LOGPIXELSX), DeviceCaps(LOGPIXELSY), DeviceCaps(PHYSICALHEIGHT),
+                              DeviceCaps(PHYSICALOFFSETX), DeviceCaps(PHYSICALOFFSETY)};
+  auto surface = std::make_unique<PsDrawingSurface>([this](std::string_view ps) { return WritePage(ps); }, geometry);
+  drawing_ = surface.get();
+  SetSurface(std::move(surface));
+}
 
 PrinterDc::~PrinterDc() {
   if (inDocument_) AbortDoc();
@@ -117,6 +123,7 @@ int PrinterDc::StartPage() {
   if (!inDocument_ || inPage_) return SP_ERROR;
   if (!device_->StartPage()) return SP_ERROR;
   inPage_ = true;
+  drawing_->BeginPage(device_->PageCount() == 1);
   DocumentEvent(DOCUMENTEVENT_STARTPAGE, 0, nullptr);
   return 1;
 }
@@ -161,8 +168,11 @@ int PrinterDc::Escape(int escape, int cjInput, LPCSTR in, int cjOutput, LPSTR ou
   }
   DOCEVENT_ESCAPE event{escape, cjInput, const_cast<CHAR*>(in)};
   DocumentEvent(DOCUMENTEVENT_ESCAPE, sizeof event, &event);
-  return static_cast<int>(device_->Escape(static_cast<ULONG>(escape), static_cast<ULONG>(cjInput),
-                                          const_cast<CHAR*>(in), static_cast<ULONG>(cjOutput), out));
+  const int result = static_cast<int>(device_->Escape(static_cast<ULONG>(escape), static_cast<ULONG>(cjInput),
+                                                      const_cast<CHAR*>(in), static_cast<ULONG>(cjOutput), out));
+  // Passthrough PostScript may have changed the page's colour, font or lines.
+  drawing_->ForgetState();
+  return result;
 }
 
 bool PrinterDc::WritePage(std::string_view postscript) { return inPage_ && device_->WriteSpool(postscript); }

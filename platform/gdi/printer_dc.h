@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "gdi/dc_drawing.h"
+#include "gdi/ps_draw.h"
 #include "psdriver/pdev.h"
 
 namespace qvx::gdi {
 
-class PrinterDc {
+class PrinterDc final : public DrawingContext {
  public:
   // Opens the printer and enables its driver with the device mode (the user's printing preferences
   // when null). Null with the thread's last error set when either fails.
   static std::unique_ptr<PrinterDc> Create(HDC hdc, std::u16string printerName, const DEVMODEW* devmode);
-  ~PrinterDc();
+  ~PrinterDc() override;
   PrinterDc(const PrinterDc&) = delete;
   PrinterDc& operator=(const PrinterDc&) = delete;
 
@@ -30,7 +32,7 @@ class PrinterDc {
   int EndDoc();
   int AbortDoc();
   int Escape(int escape, int cjInput, LPCSTR in, int cjOutput, LPSTR out);
-  int DeviceCaps(int index) const;
+  int DeviceCaps(int index) const override;
 
   // PostScript into the page being drawn; false outside a page.
   bool WritePage(std::string_view postscript);
@@ -49,6 +51,7 @@ class PrinterDc {
   std::optional<std::vector<DWORD>> events_;  // nothing: every event
   bool inDocument_ = false;
   bool inPage_ = false;
+  PsDrawingSurface* drawing_ = nullptr;  // the surface the drawing calls write through
 };
 
 }  // namespace qvx::gdi

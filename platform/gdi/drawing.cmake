@@ -1,0 +1,27 @@
+# The graphics layer's drawing side: objects, fonts, text, paths, regions, raster contexts and
+# the PostScript that printer contexts draw with.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QVX_DRAWING REQUIRED IMPORTED_TARGET fontconfig freetype2 cairo)
+
+target_sources(qvxplatform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/dc_drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dc_drawing_calls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/draw_rect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/draw_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawing_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawing_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/font_enum.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/font_face.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/font_instance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gdi_object.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path_calls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ps_draw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ps_draw_prolog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/raster_dc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/raster_surface.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/region.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_calls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_layout.cpp
+)
+target_link_libraries(qvxplatform PRIVATE PkgConfig::QVX_DRAWING)

@@ -1,0 +1,230 @@
+#include "gdi/ps_draw.h"
+
+#include <wingdi.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/windows_1252.h"
+
+namespace qvx::gdi {
+namespace {
+
+// Two decimals at most, no trailing zeros: device units are fine enough for anything finer.
+std::string Num(double value) {
+  char text[32];
+  const double rounded = std::round(value * 100) / 100;
+  std::snprintf(text, sizeof text, "%.2f", rounded == 0 ? 0.0 : rounded);
+  std::string result = text;
+  while (result.back() == '0') result.pop_back();
+  if (result.back() == '.') result.pop_back();
+  return result;
+}
+
+std::string Int(double value) { return std::to_string(std::lround(value)); }
+
+void AppendPath(std::string& out, const Path& path, bool fontUnits) {
+  // Glyph procedures use the short operator names that Qg binds; page paths use the procedures.
+  const char* move = fontUnits ? " m" : " Qm";
+  const char* line = fontUnits ? " l" : " Ql";
+  const char* curve = fontUnits ? " c" : " Qv";
+  const char* close = fontUnits ? " h" : " Qh";
+  auto number = [&](double v) { return fontUnits ? Int(v) : Num(v); };
+  for (const PathElement& e : path.Elements()) {
+    const PathPoint* p = e.points;
+    switch (e.kind) {
+      case PathElement::Kind::kMove: out += number(p[0].x) + ' ' + number(p[0].y) + move; break;
+      case PathElement::Kind::kLine: out += number(p[0].x) + ' ' + number(p[0].y) + line; break;
+      case PathElement::Kind::kCurve:
+        out += number(p[0].x) + ' ' + number(p[0].y) + ' ' + number(p[1].x) + ' ' + number(p[1].y) + ' ' +
+               number(p[2].x) + ' ' + number(p[2].y) + curve;
+        break;
+      case PathElement::Kind::kClose: out += close; break;
+    }
+    out += fontUnits ? ' ' : '\n';
+  }
+}
+
+std::string StringLiteral(const std::vector<int>& codes) {
+  std::string out = "(";
+  for (int code : codes) {
+    if (code == '(' || code == ')' || code == '\\') {
+      out += '\\';
+      out += static_cast<char>(code);
+    } else if (code < 32 || code > 126) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\%03o", code);
+      out += escaped;
+    } else {
+      out += static_cast<char>(code);
+    }
+  }
+  return out + ")";
+}
+
+std::string FontName(int face, int font) { return "/Qf" + std::to_string(face) + "_" + std::to_string(font); }
+
+}  // namespace
+
+PsDrawingSurface::PsDrawingSurface(PageSink sink, PageGeometry geometry)
+    : sink_(std::move(sink)), geometry_(geometry) {}
+
+void PsDrawingSurface::BeginPage(bool firstPageOfJob) {
+  std::string out;
+  if (firstPageOfJob) {
+    fonts_.clear();
+    out += PsDrawingProcedures();
+  }
+  const double sx = 72.0 / geometry_.dpiX;
+  const double sy = 72.0 / geometry_.dpiY;
+  char matrix[160];
+  std::snprintf(matrix, sizeof matrix, "%.6g %.6g translate %.9g %.9g scale\n", geometry_.offsetX * sx,
+                (geometry_.physicalHeight - geometry_.offsetY) * sy, sx, -sy);
+  out += matrix;
+  ForgetState();
+  sink_(out);
+}
+
+void PsDrawingSurface::ForgetState() { state_ = {}; }
+
+void PsDrawingSurface::Emit(std::string& out) {
+  if (!out.empty()) sink_(out);
+}
+
+void PsDrawingSurface::SetColor(std::string& out, COLORREF color) {
+  if (state_.color == color) return;
+  state_.color = color;
+  out += Num(GetRValue(color) / 255.0) + ' ' + Num(GetGValue(color) / 255.0) + ' ' + Num(GetBValue(color) / 255.0) +
+         " Qc\n";
+}
+
+// A clipped operation runs inside gsave ... grestore, which takes back whatever it set.
+void PsDrawingSurface::BeginClip(std::string& out, const Region* clip) {
+  if (clip == nullptr) return;
+  saved_ = state_;
+  out += '[';
+  for (const RECT& r : clip->Rects())
+    out += std::to_string(r.left) + ' ' + std::to_string(r.top) + ' ' + std::to_string(r.right - r.left) + ' ' +
+           std::to_string(r.bottom - r.top) + ' ';
+  if (clip->Empty()) out += "0 0 0 0";
+  out += "] Qk\n";
+}
+
+void PsDrawingSurface::EndClip(std::string& out, const Region* clip) {
+  if (clip == nullptr) return;
+  out += "Qo\n";
+  state_ = saved_;
+}
+
+void PsDrawingSurface::Fill(const Path& path, COLORREF color, FillRule rule, const Region* clip) {
+  if (path.Empty()) return;
+  std::string out;
+  BeginClip(out, clip);
+  SetColor(out, color);
+  out += "Qn\n";
+  AppendPath(out, path, false);
+  out += rule == FillRule::kNonZero ? "Qf\n" : "Qe\n";
+  EndClip(out, clip);
+  Emit(out);
+}
+
+void PsDrawingSurface::Stroke(const Path& path, const StrokeStyle& style, const Region* clip) {
+  if (path.Empty()) return;
+  std::string out;
+  BeginClip(out, clip);
+  SetColor(out, style.color);
+  out += "Qn\n";
+  AppendPath(out, path, false);
+  out += Num(style.width) + " Qs\n";
+  EndClip(out, clip);
+  Emit(out);
+}
+
+// The code of a glyph in the face's fonts, defining the glyph (and its font) into definitions
+// when this job has not had it. A character of the ANSI code page keeps its own code where it can,
+// which keeps ordinary text readable in the job.
+PsDrawingSurface::GlyphSlot PsDrawingSurface::Slot(const FontFace& face, unsigned glyph, char32_t character,
+                                                   std::string& definitions, std::map<int, FaceFonts>& fonts) const {
+  FaceFonts& faceFonts = fonts[face.Id()];
+  if (auto found = faceFonts.glyphs.find(glyph); found != faceFonts.glyphs.end()) return found->second;
+  GlyphSlot slot{-1, -1};
+  const std::optional<unsigned char> ansi = base::EncodeWindows1252(character);
+  if (ansi && *ansi >= 32 && !faceFonts.used.empty() && !faceFonts.used[0][*ansi]) slot = {0, *ansi};
+  if (ansi && *ansi >= 32 && faceFonts.used.empty()) slot = {0, *ansi};
+  for (size_t f = 0; slot.font < 0 && f < faceFonts.used.size(); ++f)
+    for (int code = 0; code < 256; ++code)
+      if (!faceFonts.used[f][code]) {
+        slot = {static_cast<int>(f), code};
+        break;
+      }
+  if (slot.font < 0) slot = {static_cast<int>(faceFonts.used.size()), 0};
+  while (faceFonts.used.size() <= static_cast<size_t>(slot.font)) {
+    faceFonts.used.push_back({});
+    char matrix[96];
+    const double unit = 1.0 / face.Metrics().unitsPerEm;
+    std::snprintf(matrix, sizeof matrix, "[%.9g 0 0 %.9g 0 0] ", unit, unit);
+    definitions += matrix + FontName(face.Id(), static_cast<int>(faceFonts.used.size()) - 1) + " Qnf\n";
+  }
+  faceFonts.used[slot.font][slot.code] = true;
+  faceFonts.glyphs.emplace(glyph, slot);
+
+  const GlyphBox box = face.Box(glyph);
+  definitions += FontName(face.Id(), slot.font) + ' ' + std::to_string(slot.code) + " [" +
+                 std::to_string(face.Advance(glyph)) + " 0 " + std::to_string(box.xMin) + ' ' +
+                 std::to_string(box.yMin) + ' ' + std::to_string(box.xMax) + ' ' + std::to_string(box.yMax) + " {";
+  AppendPath(definitions, face.Outline(glyph), true);
+  definitions += "}] Qg\n";
+  return slot;
+}
+
+void PsDrawingSurface::ShowText(const GlyphRun& run, COLORREF color, const Region* clip) {
+  const FontFace& face = *run.font->face;
+  // New glyphs are taken into the job's fonts only once the page has taken their definitions.
+  std::map<int, FaceFonts> fonts = fonts_;
+  std::string definitions;
+  std::vector<GlyphSlot> slots;
+  for (size_t i = 0; i < run.glyphs.size(); ++i)
+    slots.push_back(Slot(face, run.glyphs[i], run.characters[i], definitions, fonts));
+
+  std::string out;
+  if (!definitions.empty()) out += "Qgb\n" + definitions + "Qge\n";
+  BeginClip(out, clip);
+  SetColor(out, color);
+  const PathPoint along = run.Along();
+  const double em = run.font->em;
+  const std::string matrix =
+      " [" + Num(em * run.font->xScale) + " 0 0 " + Num(-em) + " 0 0] Qsf\n";
+  for (size_t start = 0; start < slots.size();) {
+    size_t end = start;
+    std::vector<int> codes;
+    while (end < slots.size() && slots[end].font == slots[start].font) codes.push_back(slots[end++].code);
+    const std::string font = FontName(face.Id(), slots[start].font) + matrix;
+    if (state_.font != font) {
+      out += font;
+      state_.font = font;
+    }
+    const double offset = run.offsets[start];
+    const std::string position = ' ' + Num(run.origin.x + along.x * offset) + ' ' +
+                                 Num(run.origin.y + along.y * offset) + ' ' + Num(run.font->angle);
+    out += StringLiteral(codes);
+    if (run.explicitOffsets) {
+      out += " [";
+      for (size_t i = start; i < end; ++i)
+        out += Num((i + 1 < run.offsets.size() ? run.offsets[i + 1] : run.width) - run.offsets[i]) + ' ';
+      out += ']' + position + " Qx\n";
+    } else {
+      out += position + " Qt\n";
+    }
+    start = end;
+  }
+  const Path decorations = run.Decorations();
+  if (!decorations.Empty()) {
+    out += "Qn\n";
+    AppendPath(out, decorations, false);
+    out += "Qf\n";
+  }
+  EndClip(out, clip);
+  if (sink_(out)) fonts_ = std::move(fonts);
+}
+
+}  // namespace qvx::gdi

@@ -1,0 +1,17 @@
+// Raster device contexts: memory contexts (CreateCompatibleDC, drawing into the selected bitmap)
+// and page rasters for previews and window painting, which can be saved as PNG.
+#pragma once
+
+#include <windef.h>
+
+#include <filesystem>
+
+namespace qvx::gdi {
+
+// A white page of width by height pixels at dpi, reporting itself as a page of that size
+// (PHYSICALWIDTH, PHYSICALHEIGHT, no offsets). Null for a size that cannot be had.
+HDC CreateRasterDC(int width, int height, int dpi);
+// The raster context's current picture as a PNG file; false for other contexts or a failed write.
+bool SaveRasterPng(HDC hdc, const std::filesystem::path& file);
+
+}  // namespace qvx::gdi
