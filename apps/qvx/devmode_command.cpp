@@ -142,30 +142,6 @@ PluginDevmode StoredRecord(const std::string& path) {
   return record;
 }
 
-// One line per field: control characters and backslashes are escaped so that multi-line text
-// (the fax comments) stays on its line.
-std::string OnOneLine(const std::string& text) {
-  std::string line;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      line += "\\\\";
-    } else if (c == '\n') {
-      line += "\\n";
-    } else if (c == '\r') {
-      line += "\\r";
-    } else if (c == '\t') {
-      line += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
-      line += escaped;
-    } else {
-      line += c;
-    }
-  }
-  return line;
-}
 
 void Show(const PluginDevmode& record) {
   std::string listing;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <system_error>
@@ -334,6 +335,29 @@ void SetField(PluginDevmode& record, std::string_view name, std::string_view val
   // Compared as bytes, so that a NaN angle, which validation keeps, counts as kept.
   if (std::memcmp(At(validated, *field), At(candidate, *field), bytes.size()) != 0) throw refuse();
   std::memcpy(At(record, *field), bytes.data(), bytes.size());
+}
+
+std::string OnOneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      line += "\\\\";
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+      line += escaped;
+    } else {
+      line += c;
+    }
+  }
+  return line;
 }
 
 }  // namespace qvx

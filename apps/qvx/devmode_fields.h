@@ -32,6 +32,10 @@ const FieldInfo* FindDevmodeField(std::string_view name);
 // doubles in the shortest form that reads back to the same value ("45", "180.5", "nan").
 std::string FormatField(const PluginDevmode& record, const FieldInfo& field);
 
+// A field's text for a `name = value` listing: control characters and backslashes are escaped so
+// that multi-line text (the fax comments) stays on its line.
+std::string OnOneLine(const std::string& text);
+
 // Parses value as the field's kind (text from UTF-8, integers in decimal, a bool as 0 or 1, a
 // double as FormatField writes it) and stores it, touching no other field. Throws
 // qvx::UsageError naming the field and its valid values when the name is unknown, the value is

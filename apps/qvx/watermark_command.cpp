@@ -102,7 +102,7 @@ void Show(const Printer& printer, const std::string& name) {
   std::string listing;
   for (const FieldInfo& field : DevmodeFields())
     if (field.name.starts_with(kFieldPrefix))
-      listing += field.name.substr(kFieldPrefix.size()) + " = " + FormatField(record, field) + "\n";
+      listing += field.name.substr(kFieldPrefix.size()) + " = " + OnOneLine(FormatField(record, field)) + "\n";
   Write(listing);
 }
 
