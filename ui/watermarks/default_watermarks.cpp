@@ -38,7 +38,7 @@ constexpr DefaultWatermark kDefaults[] = {
 
 void SeedDefaultWatermarks(const WCHAR* driverName) {
   for (const DefaultWatermark& entry : kDefaults) {
-    WatermarkSpec record;
+    WatermarkSpec record{};  // zero-filled: no stack bytes reach the stored value
     SetWatermarkDefaults(&record);
     LoadStringW(ModuleInstance(), entry.nameId, record.name, static_cast<int>(std::size(record.name)));
     LoadStringW(ModuleInstance(), entry.textId, record.text, static_cast<int>(std::size(record.text)));
