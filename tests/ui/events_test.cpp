@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 #include <winddiui.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "installed_printer.h"
@@ -96,6 +97,10 @@ TEST_F(DriverEventsTest, InstallationSeedsTheDefaultUsersWatermarks) {
     EXPECT_EQ(read.dynamicText, e.dynamicText);
     EXPECT_EQ(read.intensity, 100);
     EXPECT_EQ(read.unitsInches, 1);
+    // Nothing of the seeding process's memory is stored: behind the name's terminator, zeros.
+    const auto* bytes = reinterpret_cast<const BYTE*>(read.name);
+    const size_t used = (std::char_traits<char16_t>::length(read.name) + 1) * sizeof(WCHAR);
+    EXPECT_TRUE(std::all_of(bytes + used, bytes + sizeof(read.name), [](BYTE b) { return b == 0; }));
   }
   // Seeding again leaves the four once each, and never touches the counter.
   DriverEvent(DRIVER_EVENT_INITIALIZE, 2);
