@@ -89,7 +89,9 @@ TEST_F(WatermarkText, ExpandsByModeAsTheTableSays) {
                  std::to_string(c.mode));
     const Expansion result = Expand(c.source, c.mode, c.page);
     EXPECT_EQ(c.ok, result.ok);
-    if (c.ok) EXPECT_EQ(std::u16string(c.text), result.text);
+    if (c.ok) {
+      EXPECT_EQ(std::u16string(c.text), result.text);
+    }
   }
 }
 

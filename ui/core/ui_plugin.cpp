@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "devmode_request.h"
+#include "document_events.h"
 #include "module_state.h"
 #include "printer_events.h"
 #include "watermark_store.h"
@@ -74,12 +75,13 @@ HRESULT STDMETHODCALLTYPE UiPlugin::PublishDriverInterface(IUnknown* pIUnknown) 
   return S_OK;
 }
 
-// The pages and the document events need the window system and the graphics layer; until they
-// are there the core driver hears that the plug-in has none.
+// The pages need the window system; until it is there the core driver hears that the plug-in has
+// none.
 HRESULT STDMETHODCALLTYPE UiPlugin::DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
 HRESULT STDMETHODCALLTYPE UiPlugin::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE UiPlugin::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT) {
-  return E_NOTIMPL;
+HRESULT STDMETHODCALLTYPE UiPlugin::DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG, PVOID pvIn, ULONG,
+                                                  PVOID pvOut, PINT piResult) {
+  return HandleDocumentEvent(hPrinter, hdc, iEsc, pvIn, pvOut, piResult);
 }
 
 HRESULT STDMETHODCALLTYPE UiPlugin::DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, PDEVMODEW, PVOID) {

@@ -1,0 +1,105 @@
+#include "watermark_layout.h"
+
+#include <winbase.h>
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "round_to_nearest.h"
+
+namespace panelkit {
+
+namespace {
+
+BYTE Lighten(BYTE channel, WORD intensity) {
+  return static_cast<BYTE>(255 - MulDiv(255 - channel, intensity, 100));
+}
+
+// The angle that the corner's radius makes with the text's baseline, 0 for an empty extent.
+double CornerAngle(double opposite, double radius) { return radius > 0 ? std::asin(opposite / radius) : 0.0; }
+
+}  // namespace
+
+COLORREF WatermarkColor(const WatermarkSpec& watermark) {
+  return RGB(Lighten(GetRValue(watermark.color), watermark.intensity),
+             Lighten(GetGValue(watermark.color), watermark.intensity),
+             Lighten(GetBValue(watermark.color), watermark.intensity));
+}
+
+LOGFONTW WatermarkFont(const WatermarkSpec& watermark, LONG height) {
+  LOGFONTW font{};
+  font.lfHeight = height;
+  font.lfEscapement = RoundToNearest(watermark.angle * 10);
+  font.lfOrientation = font.lfEscapement;
+  font.lfWeight = watermark.fontStyle == 2 || watermark.fontStyle == 3 ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = watermark.fontStyle == 1 || watermark.fontStyle == 3;
+  font.lfUnderline = (watermark.effects & 2) != 0;
+  font.lfStrikeOut = (watermark.effects & 1) != 0;
+  font.lfCharSet = static_cast<BYTE>(watermark.charSet & 0xFF);
+  lstrcpynW(font.lfFaceName, watermark.fontFace, LF_FACESIZE);
+  return font;
+}
+
+bool PrepareWatermarkText(HANDLE printer, HDC hdc, const WatermarkSpec& watermark, int pageNumber, ExpandMode mode,
+                          std::u16string* text) {
+  constexpr size_t kTextCapacity = sizeof(watermark.text) / sizeof(WCHAR);
+  size_t length = 0;
+  while (length < kTextCapacity && watermark.text[length] != 0) ++length;
+  if (!watermark.dynamicText) {
+    text->assign(watermark.text, length);
+    return true;
+  }
+  std::unique_ptr<WCHAR[]> expanded(new (std::nothrow) WCHAR[kExpansionCapacity]);
+  if (expanded == nullptr) return false;
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  DWORD capacity = kExpansionCapacity;
+  if (!ExpandWatermarkText(printer, hdc, watermark.text, pageNumber, &now, mode, expanded.get(), &capacity)) {
+    return false;
+  }
+  text->assign(expanded.get(), capacity - 1);
+  return true;
+}
+
+POINT PlaceOnEdge(DWORD position, int width, int height, double angleDegrees, const PlacementBox& box) {
+  const double theta = angleDegrees * kRadiansPerDegree;
+  const double c = std::cos(theta);
+  const double s = std::sin(theta);
+  const double W = width;
+  const double H = height;
+  switch (position) {
+    case 1:
+      return {box.left - RoundToNearest(s * H), box.bottom - RoundToNearest(c * H)};
+    case 2:
+      return {box.left, box.top};
+    case 3:
+      return {box.left - RoundToNearest(s * H * 0.5), box.centreY - RoundToNearest(c * H * 0.5)};
+    case 4: {
+      const double r = std::sqrt(H * H + (W / 2) * (W / 2));
+      const double alpha = CornerAngle(H, r);
+      return {box.centreX - RoundToNearest(r * std::cos(theta - alpha)),
+              box.bottom + RoundToNearest(r * std::sin(theta - alpha))};
+    }
+    case 5:
+      return {box.centreX - RoundToNearest(c * W * 0.5), box.top + RoundToNearest(s * W * 0.5)};
+    case 6: {
+      const double r = std::sqrt(H * H + W * W);
+      const double alpha = CornerAngle(H, r);
+      return {box.right - RoundToNearest(r * std::cos(theta - alpha)),
+              box.bottom + RoundToNearest(r * std::sin(theta - alpha))};
+    }
+    case 7:
+      return {box.right - RoundToNearest(c * W), box.top + RoundToNearest(s * W)};
+    case 8: {
+      const double r = std::sqrt(W * W + (H / 2) * (H / 2));
+      const double alpha = CornerAngle(W, r);
+      return {box.right - RoundToNearest(r * std::sin(theta + alpha)),
+              box.centreY - RoundToNearest(r * std::cos(theta + alpha))};
+    }
+    default:
+      return {box.centreX, box.centreY};
+  }
+}
+
+}  // namespace panelkit
