@@ -2,6 +2,7 @@
 
 #include <wingdi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -60,6 +61,21 @@ std::string StringLiteral(const std::vector<int>& codes) {
     }
   }
   return out + ")";
+}
+
+// The corners of a path that is one closed rectangle with sides along the axes.
+bool AxisRectangle(const Path& path, PathPoint& a, PathPoint& b) {
+  using Kind = PathElement::Kind;
+  const std::vector<PathElement>& e = path.Elements();
+  if (e.size() != 5 || e[0].kind != Kind::kMove || e[4].kind != Kind::kClose) return false;
+  for (int i = 1; i < 4; ++i)
+    if (e[i].kind != Kind::kLine) return false;
+  const PathPoint p0 = e[0].points[0], p1 = e[1].points[0], p2 = e[2].points[0], p3 = e[3].points[0];
+  const bool across = p0.y == p1.y && p1.x == p2.x && p2.y == p3.y && p3.x == p0.x;
+  const bool down = p0.x == p1.x && p1.y == p2.y && p2.x == p3.x && p3.y == p0.y;
+  a = {std::min(p0.x, p2.x), std::min(p0.y, p2.y)};
+  b = {std::max(p0.x, p2.x), std::max(p0.y, p2.y)};
+  return across || down;
 }
 
 std::string FontName(int face, int font) { return "/Qf" + std::to_string(face) + "_" + std::to_string(font); }
@@ -121,9 +137,14 @@ void PsDrawingSurface::Fill(const Path& path, COLORREF color, FillRule rule, con
   std::string out;
   BeginClip(out, clip);
   SetColor(out, color);
-  out += "Qn\n";
-  AppendPath(out, path, false);
-  out += rule == FillRule::kNonZero ? "Qf\n" : "Qe\n";
+  PathPoint a, b;
+  if (AxisRectangle(path, a, b)) {
+    out += Num(a.x) + ' ' + Num(a.y) + ' ' + Num(b.x - a.x) + ' ' + Num(b.y - a.y) + " Qr\n";
+  } else {
+    out += "Qn\n";
+    AppendPath(out, path, false);
+    out += rule == FillRule::kNonZero ? "Qf\n" : "Qe\n";
+  }
   EndClip(out, clip);
   Emit(out);
 }

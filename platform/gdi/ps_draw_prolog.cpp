@@ -26,6 +26,7 @@ std::string_view PsDrawingProcedures() {
          "/Qx {gsave 3 1 roll translate dup 0 ne {neg rotate} {pop} ifelse 0 0 moveto xshow grestore} bind def\n"
          "/Qc /setrgbcolor load def /Qn /newpath load def /Qm /moveto load def /Ql /lineto load def\n"
          "/Qv /curveto load def /Qh /closepath load def /Qf /fill load def /Qe /eofill load def\n"
+         "/Qr /rectfill load def\n"
          "/Qs {gsave setlinewidth 1 setlinecap 1 setlinejoin stroke grestore newpath} bind def\n"
          "/Qk {gsave newpath rectclip} bind def /Qo /grestore load def\n"
          "end setglobal\n"
