@@ -20,6 +20,8 @@
 #include "devmode_fields.h"
 #include "plugin_devmode.h"
 #include "print_document.h"
+#include "text_document.h"
+#include "watermark_choice.h"
 
 namespace qvx {
 namespace {
@@ -29,7 +31,9 @@ constexpr std::string_view kUsage =
     "                 [--duplex none|long|short] [--orientation portrait|landscape]\n"
     "                 [--nup 1|2|4|6|9|16|booklet] [--paper NAME]\n"
     "                 [--hold confidential|reserve|repeat|verify --user U [--pin NNNN]]\n"
-    "                 [--fax NUMBER --station ID [--recipient NAME]] DOCUMENT...";
+    "                 [--fax NUMBER --station ID [--recipient NAME]]\n"
+    "                 [--watermark NAME [--watermark-other NAME --watermark-order first-other|odd-even]\n"
+    "                  [--watermark-over]] DOCUMENT...";
 
 // Documents with more pages than this report their progress.
 constexpr size_t kQuietPages = 5;
@@ -43,6 +47,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> fields;  // in the order given
   std::optional<int> copies;
   std::optional<std::string> duplex, orientation, nup, paper;
+  WatermarkOptions watermarks;
   std::vector<std::string> documents;
 };
 
@@ -111,6 +116,7 @@ Options Parse(Args args) {
       field("faxCover.stationId", value(i));
     } else if (arg == "--recipient") {
       field("faxCover.recipientName", value(i));
+    } else if (ParseWatermarkOption(args, &i, &options.watermarks)) {
     } else if (arg.size() > 1 && arg.front() == '-') {
       throw UsageError("unknown option " + arg);
     } else {
@@ -273,8 +279,21 @@ class PrinterJob {
       throw Failure("the printer driver refused the document's prolog");
   }
 
+  void SetPageCells(PageCells* cells) { cells_ = cells; }
+
+  // A page of text, drawn with the graphics calls.
+  void TextPage(const TextLayout& layout, const std::vector<std::u16string>& lines) {
+    if (StartPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
+    cells_->BeforeContent(hdc_);
+    DrawTextPage(hdc_, layout, lines);
+    cells_->AfterContent(hdc_);
+    if (EndPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
+  }
+  TextLayout LayOut() const { return LayOutText(hdc_); }
+
   void Page(const std::filesystem::path& file, ByteRange range, const std::string& dictionary) {
     if (StartPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
+    cells_->BeforeContent(hdc_);
     // The page runs in its document's dictionary with its own showpage disabled: the driver ends
     // the page. Whatever the page leaves on the stacks is removed with its saved state.
     Pass("/qvxpage save def mark /qvxdicts countdictstack def " + dictionary + " begin /showpage {} def\n");
@@ -289,6 +308,7 @@ class PrinterJob {
       left -= piece.size();
     }
     Pass("\ncountdictstack qvxdicts sub {end} repeat cleartomark qvxpage restore\n");
+    cells_->AfterContent(hdc_);
     if (EndPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
   }
 
@@ -310,14 +330,22 @@ class PrinterJob {
 
   HDC hdc_ = nullptr;
   bool started_ = false;
+  PageCells* cells_ = nullptr;
 };
 
 int RunPrint(Args args) {
   const Options options = Parse(args);
   WorkDir work;
   std::vector<PostScriptDocument> documents;
+  std::vector<std::optional<TextDocument>> texts;  // per document: its text, for a text document
   size_t totalPages = 0;
   for (const std::string& path : options.documents) {
+    if (IsTextDocument(path)) {
+      texts.push_back(ReadTextDocument(path));
+      documents.emplace_back();
+      continue;
+    }
+    texts.emplace_back();
     documents.push_back(OpenDocument(path, work.path()));
     totalPages += documents.back().pages.size();
   }
@@ -326,6 +354,7 @@ int RunPrint(Args args) {
   psdriver::DevmodeBuffer devmode = Preferences(printer);
   PluginDevmode& record = PluginRecord(devmode.get());
   for (const auto& [name, text] : options.fields) SetField(record, name, text);
+  ApplyWatermarkChoice(options.watermarks, printer.handle(), &record);
   ApplyCoreSettings(options, devmode.get());
   CheckOutputSettings(record);
   if (record.blockPostScriptEscapes)
@@ -333,12 +362,15 @@ int RunPrint(Args args) {
                   "refuses their PostScript");
 
   PrinterJob job(printer, devmode.get());
+  PageCells cells(record, *devmode.get());
+  job.SetPageCells(&cells);
   const std::u16string title =
       Wide(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
   std::optional<std::u16string> output;
   if (options.output) output = Wide(std::filesystem::absolute(*options.output).string());
   job.Start(title, output);
   for (size_t d = 0; d < documents.size(); ++d) {
+    if (texts[d]) continue;
     const PostScriptDocument& document = documents[d];
     const std::string dictionary = "qvxdoc" + std::to_string(d + 1);
     job.InjectForDocument("/" + dictionary + " 1000 dict def " + dictionary + " begin\n" +
@@ -347,6 +379,11 @@ int RunPrint(Args args) {
   }
   size_t printed = 0;
   for (size_t d = 0; d < documents.size(); ++d) {
+    if (texts[d]) {
+      const TextLayout layout = job.LayOut();
+      for (const std::vector<std::u16string>& lines : Paginate(*texts[d], layout)) job.TextPage(layout, lines);
+      continue;
+    }
     for (const ByteRange& page : documents[d].pages) {
       job.Page(documents[d].file, page, "qvxdoc" + std::to_string(d + 1));
       if (totalPages > kQuietPages) std::fprintf(stderr, "\rqvx print: page %zu of %zu", ++printed, totalPages);

@@ -1,0 +1,136 @@
+#include "text_document.h"
+
+#include <winbase.h>
+#include <winnls.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "command.h"
+
+namespace qvx {
+namespace {
+
+constexpr size_t kSniffBytes = 4096;
+constexpr int kPointSize = 10;
+constexpr int kTabStop = 8;
+constexpr char16_t kFormFeed = u'\f';
+constexpr const char16_t* kFace = u"Liberation Mono";
+
+std::u16string Wide(std::string_view text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::u16string wide(static_cast<size_t>(length), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::u16string ExpandTabs(std::u16string_view line) {
+  std::u16string expanded;
+  for (const char16_t c : line) {
+    if (c == u'\t') {
+      expanded.append(kTabStop - expanded.size() % kTabStop, u' ');
+    } else if (c != u'\r') {
+      expanded.push_back(c);
+    }
+  }
+  return expanded;
+}
+
+}  // namespace
+
+bool IsTextDocument(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string head(kSniffBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  const std::string_view start = head.size() > 0 && head[0] == '\x04' ? std::string_view(head).substr(1) : head;
+  if (start.starts_with("%!") || start.starts_with("%PDF")) return false;
+  return head.find('\0') == std::string::npos;
+}
+
+TextDocument ReadTextDocument(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure(path.string() + ": cannot read the document");
+  TextDocument document;
+  std::string line;
+  while (std::getline(in, line)) document.lines.push_back(Wide(line));
+  if (in.bad()) throw Failure(path.string() + ": cannot read the document");
+  return document;
+}
+
+TextLayout LayOutText(HDC hdc) {
+  const int dpiX = GetDeviceCaps(hdc, LOGPIXELSX);
+  const int dpiY = GetDeviceCaps(hdc, LOGPIXELSY);
+  const int offsetX = GetDeviceCaps(hdc, PHYSICALOFFSETX);
+  const int offsetY = GetDeviceCaps(hdc, PHYSICALOFFSETY);
+  // Half an inch from every edge of the sheet, and never outside the printable area.
+  const RECT box{std::max(0, dpiX / 2 - offsetX), std::max(0, dpiY / 2 - offsetY),
+                 std::min(GetDeviceCaps(hdc, HORZRES), GetDeviceCaps(hdc, PHYSICALWIDTH) - dpiX / 2 - offsetX),
+                 std::min(GetDeviceCaps(hdc, VERTRES), GetDeviceCaps(hdc, PHYSICALHEIGHT) - dpiY / 2 - offsetY)};
+  TextLayout layout{};
+  layout.font.lfHeight = -MulDiv(kPointSize, dpiY, 72);
+  layout.font.lfWeight = FW_NORMAL;
+  layout.font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  lstrcpynW(layout.font.lfFaceName, kFace, LF_FACESIZE);
+  layout.box = box;
+
+  TEXTMETRICW metrics{};
+  const HFONT font = CreateFontIndirectW(&layout.font);
+  const HGDIOBJ previous = SelectObject(hdc, font);
+  const bool measured = GetTextMetricsW(hdc, &metrics) != 0;
+  SelectObject(hdc, previous);
+  DeleteObject(font);
+  if (!measured || metrics.tmHeight <= 0 || metrics.tmAveCharWidth <= 0)
+    throw Failure("cannot measure the text font on the printer");
+  layout.lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+  layout.lines = std::max(1, static_cast<int>((box.bottom - box.top) / layout.lineHeight));
+  layout.columns = std::max(1, static_cast<int>((box.right - box.left) / metrics.tmAveCharWidth));
+  return layout;
+}
+
+std::vector<std::vector<std::u16string>> Paginate(const TextDocument& document, const TextLayout& layout) {
+  std::vector<std::vector<std::u16string>> pages(1);
+  const auto add = [&](std::u16string line) {
+    if (static_cast<int>(pages.back().size()) == layout.lines) pages.emplace_back();
+    pages.back().push_back(std::move(line));
+  };
+  for (const std::u16string& source : document.lines) {
+    std::u16string_view rest = source;
+    // Each form feed ends the page; the text after it starts the next one.
+    for (size_t feed = rest.find(kFormFeed); feed != std::u16string_view::npos; feed = rest.find(kFormFeed)) {
+      if (feed > 0) add(ExpandTabs(rest.substr(0, feed)));
+      pages.emplace_back();
+      rest.remove_prefix(feed + 1);
+    }
+    const std::u16string line = ExpandTabs(rest);
+    if (line.empty()) {
+      if (rest.size() == source.size()) add(u"");
+      continue;
+    }
+    for (size_t at = 0; at < line.size(); at += static_cast<size_t>(layout.columns))
+      add(line.substr(at, static_cast<size_t>(layout.columns)));
+  }
+  if (pages.size() > 1 && pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+void DrawTextPage(HDC hdc, const TextLayout& layout, const std::vector<std::u16string>& lines) {
+  const HFONT font = CreateFontIndirectW(&layout.font);
+  if (font == nullptr) throw Failure("cannot create the text font on the printer");
+  const HGDIOBJ previousFont = SelectObject(hdc, font);
+  const int previousMode = SetBkMode(hdc, TRANSPARENT);
+  const COLORREF previousColor = SetTextColor(hdc, RGB(0, 0, 0));
+  int y = layout.box.top;
+  for (const std::u16string& line : lines) {
+    if (!line.empty()) TextOutW(hdc, layout.box.left, y, line.c_str(), static_cast<int>(line.size()));
+    y += layout.lineHeight;
+  }
+  SetTextColor(hdc, previousColor);
+  SetBkMode(hdc, previousMode);
+  SelectObject(hdc, previousFont);
+  DeleteObject(font);
+}
+
+}  // namespace qvx

@@ -1,0 +1,137 @@
+#include "watermark_choice.h"
+
+#include <winnls.h>
+#include <winreg.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <vector>
+
+#include "devmode_defaults.h"
+
+namespace qvx {
+namespace {
+
+constexpr const char16_t* kSettingsRoot = u"Software\\Quorvex\\PSPlugIn\\";
+constexpr size_t kNameCapacity = sizeof(WatermarkSpec::name) / sizeof(WCHAR);
+
+// The payload of the per-page watermark escape: the fields at their fixed offsets, then the
+// public device mode, which the reference at offset 36 locates by its offset in the payload.
+constexpr int kCellEscape = 0x1000E;
+constexpr size_t kPageNumberOffset = 20;
+constexpr size_t kDevmodeReferenceOffset = 36;
+constexpr size_t kCellRectOffset = 40;
+constexpr size_t kCellScaleOffset = 88;
+constexpr size_t kDevmodeOffset = 96;
+
+std::u16string Wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::u16string wide(static_cast<size_t>(length), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::u16string DriverName(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<unsigned long long> buffer((needed + sizeof(unsigned long long) - 1) / sizeof(unsigned long long) + 1);
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  if (needed == 0 || !GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), needed, &needed) ||
+      info->pDriverName == nullptr) {
+    throw Failure("cannot read the printer's driver name");
+  }
+  return info->pDriverName;
+}
+
+// One definition of the library, read over a defaulted record as the Watermark page reads it.
+void ReadWatermark(const std::u16string& driver, const std::string& name, WatermarkSpec* spec) {
+  const std::u16string wideName = Wide(name);
+  const std::string missing = "no watermark named '" + name + "' in your watermarks for this printer's driver";
+  if (wideName.empty() || wideName.size() >= kNameCapacity) throw Failure(missing);
+  const std::u16string path = kSettingsRoot + driver + u"\\Watermarks";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) throw Failure(missing);
+  DWORD size = 0;
+  bool read = RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
+              size > 0 && size <= sizeof(WatermarkSpec);
+  if (read) {
+    SetWatermarkDefaults(spec);
+    read = RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(spec), &size) ==
+           ERROR_SUCCESS;
+  }
+  RegCloseKey(key);
+  if (!read) throw Failure(missing);
+}
+
+}  // namespace
+
+bool ParseWatermarkOption(Args args, size_t* i, WatermarkOptions* options) {
+  const std::string& option = args[*i];
+  const auto value = [&]() -> const std::string& {
+    if (*i + 1 == args.size()) throw UsageError(option + " needs a value");
+    return args[++*i];
+  };
+  if (option == "--watermark") {
+    options->first = value();
+  } else if (option == "--watermark-other") {
+    options->other = value();
+  } else if (option == "--watermark-order") {
+    const std::string& order = value();
+    if (order != "first-other" && order != "odd-even")
+      throw UsageError("--watermark-order must be one of first-other, odd-even, not '" + order + "'");
+    options->order = order;
+  } else if (option == "--watermark-over") {
+    options->overPage = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ApplyWatermarkChoice(const WatermarkOptions& options, HANDLE printer, PluginDevmode* record) {
+  if (!options.first) {
+    if (options.other || options.order || options.overPage)
+      throw UsageError("--watermark-other, --watermark-order and --watermark-over need --watermark NAME");
+    return;
+  }
+  if (options.other.has_value() != options.order.has_value())
+    throw UsageError("--watermark-other NAME and --watermark-order go together");
+  const std::u16string driver = DriverName(printer);
+  SetWatermarkDefaults(&record->watermarkFirst);
+  SetWatermarkDefaults(&record->watermarkOther);
+  record->watermarksOn = 1;
+  record->watermarkOrder = !options.order ? 1 : *options.order == "odd-even" ? 2 : 3;
+  ReadWatermark(driver, *options.first, &record->watermarkFirst);
+  if (options.other) ReadWatermark(driver, *options.other, &record->watermarkOther);
+  record->watermarkOverPage = options.overPage ? 1 : 0;
+}
+
+PageCells::PageCells(const PluginDevmode& record, const DEVMODEW& devmode)
+    : active_(record.watermarksOn != 0 && record.watermarkByEscape != 0),
+      overPage_(record.watermarkOverPage != 0),
+      devmode_(devmode) {}
+
+void PageCells::BeforeContent(HDC hdc) {
+  ++page_;
+  if (active_ && !overPage_) Announce(hdc);
+}
+
+void PageCells::AfterContent(HDC hdc) {
+  if (active_ && overPage_) Announce(hdc);
+}
+
+void PageCells::Announce(HDC hdc) const {
+  std::vector<char> payload(kDevmodeOffset + sizeof(DEVMODEW), '\0');
+  const auto put = [&payload](size_t offset, const auto& value) {
+    std::memcpy(payload.data() + offset, &value, sizeof(value));
+  };
+  const RECT cell{0, 0, GetDeviceCaps(hdc, PHYSICALWIDTH), GetDeviceCaps(hdc, PHYSICALHEIGHT)};
+  put(kPageNumberOffset, static_cast<INT>(page_));
+  put(kDevmodeReferenceOffset, static_cast<DWORD>(kDevmodeOffset));
+  put(kCellRectOffset, cell);
+  put(kCellScaleOffset, 1.0f);
+  put(kDevmodeOffset, devmode_);
+  ExtEscape(hdc, kCellEscape, static_cast<int>(payload.size()), payload.data(), 0, nullptr);
+}
+
+}  // namespace qvx
