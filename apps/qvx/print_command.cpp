@@ -294,9 +294,10 @@ class PrinterJob {
   void Page(const std::filesystem::path& file, ByteRange range, const std::string& dictionary) {
     if (StartPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
     cells_->BeforeContent(hdc_);
-    // The page runs in its document's dictionary with its own showpage disabled: the driver ends
-    // the page. Whatever the page leaves on the stacks is removed with its saved state.
-    Pass("/qvxpage save def mark /qvxdicts countdictstack def " + dictionary + " begin /showpage {} def\n");
+    // The page runs with the dictionaries its document's setup left open (some setups keep their
+    // procedure set open until the trailer) and its own showpage disabled: the driver ends the
+    // page. Whatever the page leaves on the stacks is removed with its saved state.
+    Pass("/qvxpage save def mark /qvxdicts countdictstack def " + dictionary + "stack {begin} forall /showpage {} def\n");
     std::ifstream in(file, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(range.offset));
     std::string piece;
@@ -373,9 +374,13 @@ int RunPrint(Args args) {
     if (texts[d]) continue;
     const PostScriptDocument& document = documents[d];
     const std::string dictionary = "qvxdoc" + std::to_string(d + 1);
-    job.InjectForDocument("/" + dictionary + " 1000 dict def " + dictionary + " begin\n" +
-                          ReadRange(document.file, document.prolog) + "\n" + ReadRange(document.file, document.setup) +
-                          "\nend\n");
+    // The document's own dictionary, then its prolog and setup; the dictionaries open after them
+    // are recorded for its pages and closed again.
+    job.InjectForDocument("userdict /qvxbase countdictstack put /" + dictionary + " 1000 dict def " + dictionary +
+                          " begin\n" + ReadRange(document.file, document.prolog) + "\n" +
+                          ReadRange(document.file, document.setup) + "\nuserdict /" + dictionary +
+                          "stack countdictstack array dictstack dup length qvxbase sub qvxbase exch getinterval put\n"
+                          "countdictstack qvxbase sub {end} repeat\n");
   }
   size_t printed = 0;
   for (size_t d = 0; d < documents.size(); ++d) {
