@@ -1,7 +1,8 @@
 // How a kind of device context plugs into the drawing calls.
 //
-// Every device context is an object derived from DrawingContext, registered under its HDC with
-// AddDeviceContext. The drawing calls (objects, colours, text, paths, lines, clipping, SaveDC)
+// Every device context is an object derived from DrawingContext, registered under its HDC in the
+// one handle table of dc_handles.h (AddDeviceContext, or ReserveDc and BindDc for a context that
+// needs its handle while it is built). The drawing calls (objects, colours, text, paths, lines, clipping, SaveDC)
 // find it with FindDeviceContext and work on its DrawingState, sending what they draw to its
 // DrawingSurface. DeleteDC destroys the object; GetDeviceCaps asks its DeviceCaps.
 //
@@ -11,10 +12,10 @@
 //   };
 //   - at creation: SetSurface(std::make_unique<PsDrawingSurface>(sink, geometry)), where sink is a
 //     PageSink writing into the job at the current point (ps_draw.h) and geometry gives the page in
-//     the device units DeviceCaps reports; then AddDeviceContext(std::move(dc)) is its HDC;
-//   - the job's prolog carries PsDrawingProlog() once;
-//   - after the page has begun (StartPage), PsDrawingSurface::BeginPage() sets up the page's
-//     coordinates: device units, y down, origin at the printable area's corner;
+//     the device units DeviceCaps reports;
+//   - after the page has begun (StartPage), PsDrawingSurface::BeginPage(first page of the job?)
+//     sets up the page's coordinates: device units, y down, origin at the printable area's
+//     corner; the job's first page also carries the drawing procedures;
 //   - after writing anything else into the page (passthrough escapes), ForgetState(), so the
 //     surface sets its colour and font again before it next draws.
 // An information context is the same object without a surface: it measures, it draws nothing.

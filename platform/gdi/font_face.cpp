@@ -7,7 +7,8 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <atomic>
-#include <tuple>
+#include <algorithm>
+#include <utility>
 
 #include "base/unicode.h"
 
@@ -115,7 +116,7 @@ struct FontFace::FreeTypeFace {
 
 std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, int weight, bool italic) {
   static std::mutex cacheMutex;
-  static std::map<std::tuple<std::string, int, bool>, std::shared_ptr<const FontFace>> cache;
+  static std::map<std::pair<std::string, int>, std::shared_ptr<const FontFace>> cache;
   static std::atomic<int> nextId{1};
 
   const std::string family = base::ToUtf8(faceName);
@@ -125,7 +126,7 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
     if (!ChooseFile(family, weight, italic, choice) && !ChooseFile("", weight, italic, choice)) return nullptr;
   }
   // Requests that fontconfig sends to the same file share one face.
-  const auto key = std::make_tuple(choice.file, choice.index, false);
+  const auto key = std::make_pair(choice.file, choice.index);
   std::lock_guard cacheLock(cacheMutex);
   if (auto found = cache.find(key); found != cache.end()) return found->second;
 

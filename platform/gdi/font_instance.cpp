@@ -1,10 +1,8 @@
 #include "gdi/font_instance.h"
 
+#include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string_view>
-#include <tuple>
-#include <vector>
 
 namespace qvx::gdi {
 namespace {
