@@ -15,6 +15,7 @@
 #include "command.h"
 #include "devmode_defaults.h"
 #include "devmode_fields.h"
+#include "watermark_preview_command.h"
 
 namespace qvx {
 
@@ -22,7 +23,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "qvx watermark list -P PRINTER\n"
-    "       qvx watermark show -P PRINTER NAME";
+    "       qvx watermark show -P PRINTER NAME\n"
+    "       qvx watermark preview -P PRINTER NAME -o FILE.png [--size WIDTHxHEIGHT]";
 constexpr std::string_view kFieldPrefix = "watermarkFirst.";
 constexpr DWORD kNameCapacity = 128;
 
@@ -108,6 +110,7 @@ void Show(const Printer& printer, const std::string& name) {
 
 int RunWatermark(Args args) {
   if (args.empty()) throw UsageError("missing subcommand");
+  if (args[0] == "preview") return RunWatermarkPreview(args.subspan(1));
   std::optional<std::string> printer;
   std::vector<std::string> positional;
   for (size_t i = 1; i < args.size(); ++i) {

@@ -1,0 +1,137 @@
+#include "watermark_preview_command.h"
+
+#include <winbase.h>
+#include <winnls.h>
+#include <winspool.h>
+
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devmode_defaults.h"
+#include "gdi/raster_dc.h"
+#include "module_state.h"
+#include "user/window_geometry.h"
+#include "watermark_choice.h"
+#include "watermark_drawing.h"
+
+namespace qvx {
+namespace {
+
+// The editor's preview box: a page-shaped control at screen resolution inside a one-pixel border.
+constexpr int kScreenDpi = 96;
+constexpr int kBorder = 1;
+
+std::u16string Wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::u16string wide(static_cast<size_t>(length), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+struct PreviewOptions {
+  std::string printer, name, output;
+  int width = 170, height = 220;
+};
+
+PreviewOptions Parse(Args args) {
+  PreviewOptions options;
+  std::optional<std::string> name;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 == args.size()) throw UsageError(args[i] + " needs a value");
+      return args[++i];
+    };
+    if (args[i] == "-P") {
+      options.printer = value();
+    } else if (args[i] == "-o") {
+      options.output = value();
+    } else if (args[i] == "--size") {
+      const std::string& size = value();
+      const size_t x = size.find('x');
+      const auto number = [&](std::string_view text, int* out) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
+        return error == std::errc() && end == text.data() + text.size() && *out >= 16 && *out <= 4096;
+      };
+      if (x == std::string::npos || !number(std::string_view(size).substr(0, x), &options.width) ||
+          !number(std::string_view(size).substr(x + 1), &options.height))
+        throw UsageError("--size must be WIDTHxHEIGHT, each from 16 to 4096 pixels, not '" + size + "'");
+    } else if (args[i].size() > 1 && args[i].front() == '-') {
+      throw UsageError("unknown option '" + args[i] + "'");
+    } else if (name) {
+      throw UsageError("preview takes one NAME");
+    } else {
+      name = args[i];
+    }
+  }
+  if (options.printer.empty()) throw UsageError("-P PRINTER is required");
+  if (!name) throw UsageError("preview needs the NAME of a stored watermark");
+  if (options.output.empty()) throw UsageError("-o FILE.png is required");
+  options.name = *name;
+  return options;
+}
+
+// The driver's own Panelkit module, whose string table the drawing reads its texts from.
+class PanelkitStrings {
+ public:
+  explicit PanelkitStrings(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+    std::vector<unsigned long long> block(needed / sizeof(unsigned long long) + 1);
+    auto* info = reinterpret_cast<DRIVER_INFO_3W*>(block.data());
+    if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 3, reinterpret_cast<LPBYTE>(info), needed, &needed))
+      throw Failure("cannot read the printer's driver");
+    for (const WCHAR* file = info->pDependentFiles; file != nullptr && *file != 0; file += lstrlenW(file) + 1) {
+      const std::filesystem::path path(std::u16string_view(file, static_cast<size_t>(lstrlenW(file))));
+      if (path.filename() == "panelkit.so") module_ = LoadLibraryW(file);
+    }
+    if (module_ == nullptr) throw Failure("the printer's driver has no Panelkit module");
+    panelkit::SetModuleInstance(module_);
+  }
+  ~PanelkitStrings() {
+    panelkit::SetModuleInstance(nullptr);
+    FreeLibrary(module_);
+  }
+  PanelkitStrings(const PanelkitStrings&) = delete;
+  PanelkitStrings& operator=(const PanelkitStrings&) = delete;
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+}  // namespace
+
+int RunWatermarkPreview(Args args) {
+  const PreviewOptions options = Parse(args);
+  std::u16string printerName = Wide(options.printer);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(printerName.data(), &printer, nullptr)) throw Failure("no printer named '" + options.printer + "'");
+  struct Closer {
+    HANDLE printer;
+    ~Closer() { ClosePrinter(printer); }
+  } closer{printer};
+
+  // The library as the user sees it: the first devmode call gives a new user the defaults.
+  DocumentPropertiesW(nullptr, printer, printerName.data(), nullptr, nullptr, 0);
+  PluginDevmode record{};
+  WatermarkOptions choice;
+  choice.first = options.name;
+  ApplyWatermarkChoice(choice, printer, &record);
+
+  const PanelkitStrings strings(printer);
+  const HDC hdc = gdi::CreateRasterDC(options.width, options.height, kScreenDpi);
+  if (hdc == nullptr) throw Failure("cannot make a picture of that size");
+  const RECT screen{100, 100, 100 + options.width + 2 * kBorder, 100 + options.height + 2 * kBorder};
+  const HWND window = user::CreateRectWindow(screen, kBorder);
+  const int painted = panelkit::DrawWatermarkPreview(hdc, window, &record.watermarkFirst, printer);
+  const bool saved = painted == 1 && gdi::SaveRasterPng(hdc, options.output);
+  user::DestroyRectWindow(window);
+  DeleteDC(hdc);
+  if (painted != 1) throw Failure("the watermark's dynamic text cannot be previewed");
+  if (!saved) throw Failure("cannot write " + options.output);
+  return 0;
+}
+
+}  // namespace qvx
