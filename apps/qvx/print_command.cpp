@@ -297,7 +297,8 @@ class PrinterJob {
     // The page runs with the dictionaries its document's setup left open (some setups keep their
     // procedure set open until the trailer) and its own showpage disabled: the driver ends the
     // page. Whatever the page leaves on the stacks is removed with its saved state.
-    Pass("/qvxpage save def mark /qvxdicts countdictstack def " + dictionary + "stack {begin} forall /showpage {} def\n");
+    Pass("/qvxpage save def mark /qvxdicts countdictstack def " + dictionary + "stack {begin} forall /showpage {} def\n" +
+         DefaultUserSpace());
     std::ifstream in(file, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(range.offset));
     std::string piece;
@@ -319,6 +320,17 @@ class PrinterJob {
   }
 
  private:
+  // Passthrough PostScript runs in the device context's space (device units, y down, origin at
+  // the printable area's corner); a document's page expects PostScript's default user space
+  // (points, y up, origin at the paper's bottom-left corner) within the page's cell.
+  std::string DefaultUserSpace() const {
+    char matrix[160];
+    std::snprintf(matrix, sizeof matrix, "[%.9g 0 0 %.9g %d %d] concat\n", GetDeviceCaps(hdc_, LOGPIXELSX) / 72.0,
+                  -GetDeviceCaps(hdc_, LOGPIXELSY) / 72.0, -GetDeviceCaps(hdc_, PHYSICALOFFSETX),
+                  GetDeviceCaps(hdc_, PHYSICALHEIGHT) - GetDeviceCaps(hdc_, PHYSICALOFFSETY));
+    return matrix;
+  }
+
   void Pass(std::string_view bytes) {
     std::string buffer(sizeof(WORD), '\0');
     const auto count = static_cast<WORD>(bytes.size());
@@ -375,9 +387,11 @@ int RunPrint(Args args) {
     const PostScriptDocument& document = documents[d];
     const std::string dictionary = "qvxdoc" + std::to_string(d + 1);
     // The document's own dictionary, then its prolog and setup; the dictionaries open after them
-    // are recorded for its pages and closed again.
+    // are recorded for its pages and closed again. The driver owns the page device: a document
+    // that asks for another one (pdftops output does, for a page size of its own) would otherwise
+    // replace the page being printed.
     job.InjectForDocument("userdict /qvxbase countdictstack put /" + dictionary + " 1000 dict def " + dictionary +
-                          " begin\n" + ReadRange(document.file, document.prolog) + "\n" +
+                          " begin /setpagedevice {pop} def\n" + ReadRange(document.file, document.prolog) + "\n" +
                           ReadRange(document.file, document.setup) + "\nuserdict /" + dictionary +
                           "stack countdictstack array dictstack dup length qvxbase sub qvxbase exch getinterval put\n"
                           "countdictstack qvxbase sub {end} repeat\n");

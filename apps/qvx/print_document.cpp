@@ -28,7 +28,8 @@ std::string Magic(const std::filesystem::path& path) {
 // pdftops, found on the PATH and run without a shell.
 std::filesystem::path ConvertPdf(const std::filesystem::path& pdf, const std::filesystem::path& workDir, int index) {
   const std::filesystem::path out = workDir / ("document" + std::to_string(index) + ".ps");
-  std::string program = "pdftops", input = pdf.string(), output = out.string();
+  // Absolute, so that a file name beginning with '-' is never taken for an option.
+  std::string program = "pdftops", input = std::filesystem::absolute(pdf).string(), output = out.string();
   char* argv[] = {program.data(), input.data(), output.data(), nullptr};
   pid_t child = 0;
   if (posix_spawnp(&child, "pdftops", nullptr, nullptr, argv, environ) != 0)
