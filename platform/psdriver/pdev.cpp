@@ -136,14 +136,14 @@ BOOL PsDevice::CoreStartPage() {
 BOOL PsDevice::CoreSendPage() {
   if (writer_ == nullptr) return FALSE;
   writer_->EndPage();
-  return output_->Ok();
+  return writer_->Ok();
 }
 
 BOOL PsDevice::CoreEndDoc(FLONG flags) {
   if (writer_ == nullptr) return FALSE;
   // An aborted job stops where it is: the spooler drops what it already has.
   if ((flags & ED_ABORTDOC) == 0) writer_->EndDocument();
-  const bool ok = output_->Ok();
+  const bool ok = writer_->Ok();
   writer_.reset();
   output_.reset();
   return ok;

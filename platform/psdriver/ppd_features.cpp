@@ -5,6 +5,11 @@
 #include <charconv>
 
 namespace qvx::psdriver {
+namespace {
+
+constexpr std::string_view kBookletDuplex = "DuplexTumble";
+
+}  // namespace
 
 PpdFeatures::PpdFeatures(std::shared_ptr<const PpdModel> model, const CoreDevmode* core) : model_(std::move(model)) {
   if (core != nullptr) core_ = std::make_unique<CoreDevmode>(*core);
@@ -77,7 +82,10 @@ PsJobSetup BuildJobSetup(const PpdFeatures& features, const DEVMODEW& publicDevm
   }
   std::stable_sort(sent.begin(), sent.end(), [](const PpdFeature* a, const PpdFeature* b) { return a->order < b->order; });
   for (const PpdFeature* feature : sent) {
-    const auto option = features.Selected(feature->keyword);
+    auto option = features.Selected(feature->keyword);
+    // A booklet's sheets are printed on both sides and turned on their short edge, for the fold.
+    if (setup.booklet && feature->keyword == kDuplexFeature && feature->FindOption(kBookletDuplex) != nullptr)
+      option = std::string(kBookletDuplex);
     const PpdOption* chosen = option ? feature->FindOption(*option) : nullptr;
     if (chosen == nullptr || chosen->code.empty()) continue;
     setup.features.push_back({feature->keyword, chosen->keyword, chosen->code});

@@ -35,7 +35,8 @@ class PpdFeatures final : public PrinterFeatures {
 
 // The medium, orientation, copies, pages per sheet and the setup code of every selected feature
 // that has code (installable options, the job-control and exit sections and the page region,
-// which the page size already sets, are not sent), in the description's order of dependency.
+// which the page size already sets, are not sent), in the description's order of dependency. A
+// booklet prints duplex on the short edge when the description offers it.
 PsJobSetup BuildJobSetup(const PpdFeatures& features, const DEVMODEW& publicDevmode, std::string forUser);
 
 }  // namespace qvx::psdriver

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "psdriver/booklet_order.h"
 #include "psdriver/nup_prolog.h"
 
 namespace qvx::psdriver {
@@ -32,12 +33,22 @@ PsWriter::PsWriter(PsJobSetup setup, Inject inject, PsOutput& output)
     : setup_(std::move(setup)), inject_(std::move(inject)), output_(output) {
   const int n = setup_.booklet ? 2 : setup_.pagesPerSheet;
   layout_ = ChooseNupLayout(n, PageWidth(), PageHeight(), setup_.sheetWidth, setup_.sheetHeight);
+  if (setup_.booklet) {
+    booklet_ = std::make_unique<BookletPages>();
+    collecting_ = true;
+  }
 }
 
 double PsWriter::PageWidth() const { return setup_.landscape ? setup_.sheetHeight : setup_.sheetWidth; }
 double PsWriter::PageHeight() const { return setup_.landscape ? setup_.sheetWidth : setup_.sheetHeight; }
 
-void PsWriter::Write(std::string_view bytes) { output_.Write(bytes); }
+void PsWriter::Write(std::string_view bytes) {
+  if (collecting_ && inPage_) {
+    booklet_->Write(bytes);
+  } else {
+    output_.Write(bytes);
+  }
+}
 
 void PsWriter::AddInjection(DWORD point, DWORD pageNumber, std::string data) {
   if (!data.empty() && data.back() != '\n') data += '\n';
@@ -49,7 +60,7 @@ void PsWriter::At(DWORD point) {
   const bool page = IsPagePoint(point);
   for (const Injection& injection : injections_)
     if (injection.point == point &&
-        (injection.pageNumber == 0 || (page && injection.pageNumber == static_cast<DWORD>(pages_))))
+        (injection.pageNumber == 0 || (page && injection.pageNumber == static_cast<DWORD>(current_))))
       Write(injection.data);
 }
 
@@ -111,12 +122,22 @@ void PsWriter::WriteSetup() {
 
 void PsWriter::BeginPage() {
   if (ended_ || inPage_) return;
-  if (!begun_) BeginDocument();
+  if (!collecting_ && !begun_) BeginDocument();
   inPage_ = true;
+  ++pages_;
+  if (collecting_) {
+    booklet_->StartPage();
+  } else {
+    OpenPage(pages_);
+  }
+}
+
+void PsWriter::OpenPage(int page) {
+  current_ = page;
   // The plug-in's page comment carries the number of the page before this one plus one, so the
   // count moves on only after it.
-  Replaceable(PSINJECT_PAGENUMBER, Format("%%%%Page: %d %d\n", pages_ + 1, pages_ + 1));
-  ++pages_;
+  Replaceable(PSINJECT_PAGENUMBER, Format("%%%%Page: %d %d\n", shown_ + 1, shown_ + 1));
+  ++shown_;
   At(PSINJECT_PAGEBBOX);
   At(PSINJECT_ENDPAGECOMMENTS);
   WritePageSetup();
@@ -127,7 +148,7 @@ void PsWriter::WritePageSetup() {
   Write("%%BeginPageSetup\n");
   At(PSINJECT_BEGINPAGESETUP);
   if (Nup()) {
-    if ((pages_ - 1) % layout_.pagesPerSheet == 0) Write(SheetStartText(layout_, PageWidth(), PageHeight()));
+    if ((shown_ - 1) % layout_.pagesPerSheet == 0) Write(SheetStartText(layout_, PageWidth(), PageHeight()));
   } else if (setup_.landscape) {
     Write(Format("90 rotate 0 %g translate\n", -setup_.sheetWidth));
   }
@@ -137,27 +158,48 @@ void PsWriter::WritePageSetup() {
 
 void PsWriter::EndPage() {
   if (!inPage_) return;
+  if (!collecting_) ClosePage();
+  inPage_ = false;
+}
+
+void PsWriter::ClosePage() {
   Replaceable(PSINJECT_VMRESTORE, "qvxpagesave restore\n");
   At(PSINJECT_SHOWPAGE);
   Write("LH\n%%PageTrailer\n");
   At(PSINJECT_PAGETRAILER);
-  inPage_ = false;
 }
 
 void PsWriter::EndDocument() {
   if (ended_) return;
-  if (!begun_) BeginDocument();
   EndPage();
+  const bool booklet = collecting_;
+  collecting_ = false;
+  if (!begun_) BeginDocument();
+  if (booklet) WriteBookletPages();
   WriteTrailer();
   ended_ = true;
   output_.Flush();
+}
+
+// Blank pages fill the booklet up; they take the page path like any other page.
+void PsWriter::WriteBookletPages() {
+  const int count = BookletPageCount(pages_);
+  for (int place = 0; place < count; ++place) {
+    const int page = BookletPageAt(count, place);
+    const bool blank = page > pages_;
+    inPage_ = true;
+    OpenPage(blank ? 0 : page);
+    if (!blank) booklet_->CopyPage(page, [this](std::string_view bytes) { output_.Write(bytes); });
+    ClosePage();
+    inPage_ = false;
+  }
 }
 
 void PsWriter::WriteTrailer() {
   Write("%%Trailer\n");
   At(PSINJECT_TRAILER);
   if (Nup()) Write("finalpage\n");
-  Replaceable(PSINJECT_PAGES, Format("%%%%Pages: %d\n", pages_));
+  Replaceable(PSINJECT_PAGES, Format("%%%%Pages: %d\n", shown_));
   At(PSINJECT_DOCUMENTPROCESSCOLORSATEND);
   Write("%%EOF\n");
   At(PSINJECT_EOF);

@@ -1,6 +1,9 @@
 # The core driver's render side: its entry points and their hooking, the device object, the
-# render helper for plug-ins, and the PostScript writer with its N-up procedures.
+# render helper for plug-ins, and the PostScript writer with its N-up procedures and booklet
+# imposition.
 target_sources(qvxplatform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/booklet_order.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/booklet_pages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_ps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nup_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nup_prolog.cpp
