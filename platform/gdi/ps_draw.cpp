@@ -110,8 +110,13 @@ void PsDrawingSurface::Emit(std::string& out) {
 void PsDrawingSurface::SetColor(std::string& out, COLORREF color) {
   if (state_.color == color) return;
   state_.color = color;
-  out += Num(GetRValue(color) / 255.0) + ' ' + Num(GetGValue(color) / 255.0) + ' ' + Num(GetBValue(color) / 255.0) +
-         " Qc\n";
+  // The channels as bytes (Qc and Qw divide by 255), so the printed colour is exactly the one
+  // asked for; greys, the common case, take one number.
+  const BYTE r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+  if (r == g && g == b)
+    out += std::to_string(r) + " Qw\n";
+  else
+    out += std::to_string(r) + ' ' + std::to_string(g) + ' ' + std::to_string(b) + " Qc\n";
 }
 
 // A clipped operation runs inside gsave ... grestore, which takes back whatever it set.

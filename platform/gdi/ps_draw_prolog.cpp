@@ -24,7 +24,7 @@ std::string_view PsDrawingProcedures() {
          "/Qsf {exch findfont exch makefont setfont} bind def\n"
          "/Qt {gsave 3 1 roll translate dup 0 ne {neg rotate} {pop} ifelse 0 0 moveto show grestore} bind def\n"
          "/Qx {gsave 3 1 roll translate dup 0 ne {neg rotate} {pop} ifelse 0 0 moveto xshow grestore} bind def\n"
-         "/Qc /setrgbcolor load def /Qn /newpath load def /Qm /moveto load def /Ql /lineto load def\n"
+         "/Qc {3 {255 div 3 1 roll} repeat setrgbcolor} bind def /Qw {255 div setgray} bind def /Qn /newpath load def /Qm /moveto load def /Ql /lineto load def\n"
          "/Qv /curveto load def /Qh /closepath load def /Qf /fill load def /Qe /eofill load def\n"
          "/Qr /rectfill load def\n"
          "/Qs {gsave setlinewidth 1 setlinecap 1 setlinejoin stroke grestore newpath} bind def\n"
