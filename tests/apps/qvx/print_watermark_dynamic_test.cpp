@@ -18,11 +18,14 @@ class PrintDynamicWatermark : public testing::Test, public PrintTest {
   }
 
   std::vector<Page> PrintWithText(const std::string& job, const std::string& text, bool dynamic,
-                                  const std::string& document) {
-    const qvx::test::RunResult run =
-        Print(job, {"--set", "watermarksOn=1", "--set", "watermarkOrder=1", "--set", "watermarkFirst.text=" + text,
-                    "--set", std::string("watermarkFirst.dynamicText=") + (dynamic ? "1" : "0"), "--set",
-                    "watermarkFirst.fontSize=60", document});
+                                  const std::string& document, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--set", "watermarksOn=1", "--set", "watermarkOrder=1", "--set",
+                                     "watermarkFirst.text=" + text, "--set",
+                                     std::string("watermarkFirst.dynamicText=") + (dynamic ? "1" : "0"), "--set",
+                                     "watermarkFirst.fontSize=60"};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(document);
+    const qvx::test::RunResult run = Print(job, args);
     EXPECT_EQ(0, run.status) << run.err;
     return Render(job);
   }
@@ -43,6 +46,23 @@ TEST_F(PrintDynamicWatermark, EachPageShowsItsOwnNumber) {
         PrintWithText("other" + std::to_string(page) + ".prn", "Page " + std::to_string(page % 3 + 1), false, one);
     EXPECT_FALSE(dynamic[page - 1] == other[0]) << "the pages differ by their numbers";
   }
+}
+
+// With watermarks drawn by escape the page events draw nothing; qvx print announces each reduced
+// page of the sheet instead, and each still gets its own number.
+TEST_F(PrintDynamicWatermark, ReducedPagesAnnouncedByEscapeGetTheirOwnNumbers) {
+  const std::string four = TextDocument("four.txt", {"x\n", "x\n", "x\n", "x\n"});
+  const std::vector<Page> byEvents = PrintWithText("events.prn", "Page %pagenumber%", true, four, {"--nup", "2"});
+  const std::vector<Page> byEscape = PrintWithText("escape.prn", "Page %pagenumber%", true, four,
+                                                   {"--nup", "2", "--set", "watermarkByEscape=1"});
+  const std::vector<Page> bare = PrintWithText("bare.prn", "", false, four, {"--nup", "2"});
+  ASSERT_EQ(2u, byEvents.size());
+  ASSERT_EQ(2u, byEscape.size());
+  for (size_t sheet = 0; sheet < 2; ++sheet) {
+    EXPECT_TRUE(byEvents[sheet] == byEscape[sheet]) << "sheet " << sheet + 1;
+    EXPECT_FALSE(bare[sheet] == byEscape[sheet]) << "sheet " << sheet + 1 << " carries watermarks";
+  }
+  EXPECT_FALSE(byEscape[0] == byEscape[1]) << "pages 1 and 2, then 3 and 4";
 }
 
 TEST_F(PrintDynamicWatermark, AnUnknownVariableLeavesThePagesWithoutWatermark) {
