@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/psdriver/devmode_layout.h"
+#include "base/unicode.h"
 #include "command.h"
 #include "devmode_fields.h"
 #include "plugin_devmode.h"
 #include "print_document.h"
+#include "psdriver/devmode_layout.h"
 #include "text_document.h"
 #include "watermark_choice.h"
 
@@ -50,13 +51,6 @@ struct Options {
   WatermarkOptions watermarks;
   std::vector<std::string> documents;
 };
-
-std::u16string Wide(std::string_view text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::u16string wide(static_cast<size_t>(length), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
 
 std::string OneOf(const std::string& option, const std::string& value, std::initializer_list<const char*> valid) {
   std::string list;
@@ -149,7 +143,7 @@ class WorkDir {
 
 class Printer {
  public:
-  explicit Printer(const std::string& name) : name_(Wide(name)) {
+  explicit Printer(const std::string& name) : name_(base::FromUtf8(name)) {
     if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure("no printer named '" + name + "'");
   }
   ~Printer() { ClosePrinter(handle_); }
@@ -254,7 +248,7 @@ std::string ReadRange(const std::filesystem::path& file, ByteRange range) {
 
 class PrinterJob {
  public:
-  PrinterJob(Printer& printer, const DEVMODEW* devmode) {
+  PrinterJob(Printer& printer, const DEVMODEW* devmode) : printer_(printer) {
     hdc_ = CreateDCW(nullptr, printer.name().c_str(), nullptr, devmode);
     if (hdc_ == nullptr) throw Failure("cannot open a device context for the printer");
   }
@@ -265,7 +259,9 @@ class PrinterJob {
 
   void Start(const std::u16string& name, const std::optional<std::u16string>& output) {
     DOCINFOW info{sizeof(DOCINFOW), name.c_str(), output ? output->c_str() : nullptr, nullptr, 0};
-    if (StartDocW(hdc_, &info) <= 0) throw Failure("the printer did not accept the job");
+    const int job = StartDocW(hdc_, &info);
+    if (job <= 0) throw Failure("the printer did not accept the job");
+    jobId_ = static_cast<DWORD>(job);
     started_ = true;
   }
 
@@ -316,7 +312,17 @@ class PrinterJob {
 
   void Finish() {
     started_ = false;
-    if (EndDoc(hdc_) <= 0) throw Failure("the job could not be completed");
+    if (EndDoc(hdc_) > 0) return;
+    // The spooler keeps a job whose port failed, with the reason.
+    DWORD needed = 0;
+    GetJobW(printer_.handle(), jobId_, 1, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    const auto* job = reinterpret_cast<const JOB_INFO_1W*>(info.data());
+    if (needed < sizeof(JOB_INFO_1W) || !GetJobW(printer_.handle(), jobId_, 1, info.data(), needed, &needed))
+      throw Failure("the job could not be completed");
+    const std::string id = std::to_string(jobId_);
+    throw Failure("job " + id + " was not delivered: " + (job->pStatus != nullptr ? base::ToUtf8(job->pStatus) : "") +
+                  "\nits bytes are kept; 'qvx job resend " + id + "' sends it again");
   }
 
  private:
@@ -341,6 +347,8 @@ class PrinterJob {
       throw Failure("the printer driver refused the document's PostScript");
   }
 
+  Printer& printer_;
+  DWORD jobId_ = 0;
   HDC hdc_ = nullptr;
   bool started_ = false;
   PageCells* cells_ = nullptr;
@@ -378,9 +386,9 @@ int RunPrint(Args args) {
   PageCells cells(record, *devmode.get());
   job.SetPageCells(&cells);
   const std::u16string title =
-      Wide(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
+      base::FromUtf8(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
   std::optional<std::u16string> output;
-  if (options.output) output = Wide(std::filesystem::absolute(*options.output).string());
+  if (options.output) output = base::FromUtf8(std::filesystem::absolute(*options.output).string());
   job.Start(title, output);
   for (size_t d = 0; d < documents.size(); ++d) {
     if (texts[d]) continue;

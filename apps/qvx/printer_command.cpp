@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/unicode.h"
 #include "spooler/driver_package.h"
 #include "spooler/port_uri.h"
 #include "command.h"
@@ -47,23 +48,23 @@ int Add(Args args) {
   if (!ppd) throw UsageError("add needs --ppd FILE");
 
   HANDLE existing = nullptr;
-  std::u16string wideName = Utf16(name);
+  std::u16string wideName = base::FromUtf8(name);
   if (OpenPrinterW(wideName.data(), &existing, nullptr)) {
     ClosePrinter(existing);
     throw Failure("a printer named '" + name + "' exists already");
   }
-  std::u16string portText = port ? Utf16(*port) : spooler::DefaultPrinterPort(wideName);
+  std::u16string portText = port ? base::FromUtf8(*port) : spooler::DefaultPrinterPort(wideName);
   std::string reason;
   const std::optional<spooler::PortUri> uri = spooler::ParsePortUri(portText, &reason);
-  if (!uri) throw Failure("port '" + Utf8(portText) + "': " + reason);
+  if (!uri) throw Failure("port '" + base::ToUtf8(portText) + "': " + reason);
   portText = spooler::PortUriText(*uri);
 
   const spooler::DriverPackage package = spooler::InstallDriverPackage(*ppd, ModuleFolder());
   if (!package.installed) throw Failure(package.error);
   if (package.alreadyInstalled)
-    std::printf("driver '%s' is installed already: using it as it is\n", Utf8(package.driverName).c_str());
+    std::printf("driver '%s' is installed already: using it as it is\n", base::ToUtf8(package.driverName).c_str());
   else
-    std::printf("installed driver '%s'\n", Utf8(package.driverName).c_str());
+    std::printf("installed driver '%s'\n", base::ToUtf8(package.driverName).c_str());
 
   std::u16string driver = package.driverName;
   PRINTER_INFO_2W info{};
@@ -73,7 +74,7 @@ int Add(Args args) {
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (printer == nullptr) throw Failure("printer '" + name + "': " + SpoolerError(GetLastError()));
   ClosePrinter(printer);
-  std::printf("added printer '%s' on port %s\n", name.c_str(), Utf8(portText).c_str());
+  std::printf("added printer '%s' on port %s\n", name.c_str(), base::ToUtf8(portText).c_str());
   if (!port) std::printf("no --port given: each job replaces the file %s\n", uri->path.c_str());
   return 0;
 }

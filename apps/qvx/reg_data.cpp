@@ -1,5 +1,7 @@
 #include "reg_data.h"
 
+#include "base/unicode.h"
+
 #include <winnls.h>
 #include <winreg.h>
 
@@ -90,22 +92,6 @@ std::vector<BYTE> ParseHex(std::string_view text) {
 
 }  // namespace
 
-std::string Utf8(std::u16string_view text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(std::max(size, 0)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-std::u16string Utf16(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::u16string out(size_t(std::max(size, 0)), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size);
-  return out;
-}
-
 std::string RegTypeName(DWORD type) {
   for (const TypeName& known : kTypeNames)
     if (known.type == type) return std::string(known.name);
@@ -123,7 +109,7 @@ std::string RegDataText(DWORD type, const std::vector<BYTE>& data) {
     case REG_SZ:
     case REG_EXPAND_SZ: {
       const std::u16string units = UnitsOf(data);
-      return Utf8(std::u16string_view(units).substr(0, units.find(u'\0')));
+      return base::ToUtf8(std::u16string_view(units).substr(0, units.find(u'\0')));
     }
     case REG_MULTI_SZ: {
       std::u16string units = UnitsOf(data);
@@ -131,7 +117,7 @@ std::string RegDataText(DWORD type, const std::vector<BYTE>& data) {
       std::string text;
       for (size_t start = 0;;) {
         const size_t end = units.find(u'\0', start);
-        text += Utf8(std::u16string_view(units).substr(start, end - start));
+        text += base::ToUtf8(std::u16string_view(units).substr(start, end - start));
         if (end == std::u16string::npos) return text;
         text += "\\0";
         start = end + 1;
@@ -161,12 +147,12 @@ std::vector<BYTE> RegDataOfText(DWORD type, std::string_view text, std::string_v
   switch (type) {
     case REG_SZ:
     case REG_EXPAND_SZ:
-      return BytesOf(Utf16(text) + u'\0');
+      return BytesOf(base::FromUtf8(text) + u'\0');
     case REG_MULTI_SZ: {
       std::u16string units;
       for (size_t start = 0; !text.empty();) {
         const size_t end = separator.empty() ? std::string_view::npos : text.find(separator, start);
-        units += Utf16(text.substr(start, end - start)) + u'\0';
+        units += base::FromUtf8(text.substr(start, end - start)) + u'\0';
         if (end == std::string_view::npos) break;
         start = end + separator.size();
       }

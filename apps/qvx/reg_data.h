@@ -22,7 +22,4 @@ std::string RegDataText(DWORD type, const std::vector<BYTE>& data);
 // Throws UsageError for text that is not data of that type.
 std::vector<BYTE> RegDataOfText(DWORD type, std::string_view text, std::string_view separator);
 
-std::string Utf8(std::u16string_view text);
-std::u16string Utf16(std::string_view text);
-
 }  // namespace qvx

@@ -1,3 +1,4 @@
+#include "base/unicode.h"
 #include "spooler_cli.h"
 
 #include "command.h"
@@ -5,7 +6,7 @@
 
 namespace qvx {
 
-std::string Text(LPCWSTR text) { return text == nullptr ? std::string() : Utf8(text); }
+std::string Text(LPCWSTR text) { return text == nullptr ? std::string() : base::ToUtf8(text); }
 
 std::string SpoolerError(DWORD code) {
   switch (code) {
@@ -33,7 +34,7 @@ std::string SpoolerError(DWORD code) {
 }
 
 OpenedPrinter::OpenedPrinter(const std::string& name) {
-  std::u16string wide = Utf16(name);
+  std::u16string wide = base::FromUtf8(name);
   if (!OpenPrinterW(wide.data(), &handle_, nullptr)) throw Failure("printer '" + name + "': " + SpoolerError(GetLastError()));
 }
 
