@@ -7,14 +7,12 @@
 #include <algorithm>
 #include <string>
 
-#include "base/state_root.h"
-
 namespace qvx::psdriver {
 namespace {
 
 // Unlinked as soon as it is open, so nothing is left behind by a job that never ends.
-std::FILE* OpenUnnamedFile() {
-  std::string path = (base::StateRoot() / "booklet-XXXXXX").string();
+std::FILE* OpenUnnamedFile(const std::filesystem::path& directory) {
+  std::string path = (directory / "booklet-XXXXXX").string();
   const int fd = mkstemp(path.data());
   if (fd < 0) return nullptr;
   unlink(path.c_str());
@@ -25,7 +23,8 @@ std::FILE* OpenUnnamedFile() {
 
 }  // namespace
 
-BookletPages::BookletPages() : file_(OpenUnnamedFile()), ok_(file_ != nullptr) {}
+BookletPages::BookletPages(const std::filesystem::path& directory)
+    : file_(OpenUnnamedFile(directory)), ok_(file_ != nullptr) {}
 
 BookletPages::~BookletPages() {
   if (file_ != nullptr) std::fclose(file_);
@@ -57,14 +56,14 @@ void BookletPages::CopyPage(int page, const std::function<void(std::string_view)
     ok_ = false;
     return;
   }
-  std::vector<char> piece(static_cast<size_t>(std::min<std::uint64_t>(end - start, kPieceSize)));
+  piece_.resize(kPieceSize);
   for (std::uint64_t left = end - start; left > 0;) {
-    const size_t take = static_cast<size_t>(std::min<std::uint64_t>(left, piece.size()));
-    if (std::fread(piece.data(), 1, take, file_) != take) {
+    const size_t take = static_cast<size_t>(std::min<std::uint64_t>(left, kPieceSize));
+    if (std::fread(piece_.data(), 1, take, file_) != take) {
       ok_ = false;
       return;
     }
-    write(std::string_view(piece.data(), take));
+    write(std::string_view(piece_.data(), take));
     left -= take;
   }
 }

@@ -1,10 +1,11 @@
 // A booklet's page bodies, kept until the last page is known: the bytes go to an unnamed
-// temporary file below the state root and only each page's offset stays in memory, so a booklet
-// of any length needs the same buffers.
+// temporary file (the writer's is below the state root) and only each page's offset stays in
+// memory, so a booklet of any length needs the same buffers.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,8 @@ class BookletPages {
   // The largest piece a page is handed back in.
   static constexpr size_t kPieceSize = 64 * 1024;
 
-  BookletPages();
+  // The file is made in directory.
+  explicit BookletPages(const std::filesystem::path& directory);
   ~BookletPages();
   BookletPages(const BookletPages&) = delete;
   BookletPages& operator=(const BookletPages&) = delete;
@@ -34,6 +36,7 @@ class BookletPages {
 
  private:
   std::FILE* file_ = nullptr;
+  std::vector<char> piece_;  // one page piece on its way back
   std::vector<std::uint64_t> starts_;  // each page's first byte in the file
   std::uint64_t size_ = 0;
   bool ok_ = true;

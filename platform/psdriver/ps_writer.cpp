@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/state_root.h"
 #include "psdriver/booklet_order.h"
 #include "psdriver/nup_prolog.h"
 
@@ -34,7 +35,7 @@ PsWriter::PsWriter(PsJobSetup setup, Inject inject, PsOutput& output)
   const int n = setup_.booklet ? 2 : setup_.pagesPerSheet;
   layout_ = ChooseNupLayout(n, PageWidth(), PageHeight(), setup_.sheetWidth, setup_.sheetHeight);
   if (setup_.booklet) {
-    booklet_ = std::make_unique<BookletPages>();
+    booklet_ = std::make_unique<BookletPages>(base::StateRoot());
     collecting_ = true;
   }
 }

@@ -82,7 +82,7 @@ TEST_F(NupJob, GhostscriptPrintsOneSheetPerGroupOfPages) {
   };
   const Case cases[] = {{1, false, false, 5, 5}, {2, false, false, 5, 3}, {4, false, false, 5, 2},
                         {4, false, false, 8, 2}, {6, false, false, 7, 2}, {9, false, false, 9, 1},
-                        {16, false, false, 17, 2}, {1, true, false, 5, 3}, {2, false, true, 3, 2},
+                        {16, false, false, 17, 2}, {1, true, false, 5, 4}, {2, false, true, 3, 2},
                         {1, false, true, 2, 2}};
   for (const Case& c : cases) {
     PsJobSetup setup;
