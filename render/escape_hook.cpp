@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "core_functions.h"
+#include "devmode_validation.h"
 #include "driver_hooks.h"
-#include "devmode_texts.h"
 #include "private_escape.h"
 #include "plugin_devmode.h"
 #include "printer_queries.h"

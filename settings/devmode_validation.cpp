@@ -20,11 +20,22 @@ void ValidateBalance(LONG& balance) {
   if (balance < -5 || balance > 5) balance = 0;
 }
 
-void ValidateFaxCover(FaxCoverInfo& fax) {
+void TerminateWatermarkTexts(WatermarkSpec& spec) {
+  Terminate(spec.name);
+  Terminate(spec.text);
+  Terminate(spec.fontFace);
+}
+
+// The text fields of the record and of its fax cover information (not profileName, which has no
+// rule); the watermarks' are terminated with them by ValidateWatermark.
+void TerminateRecordTexts(PluginDevmode& devmode) {
+  Terminate(devmode.outputFilePath);
+  Terminate(devmode.holdUserName);
+  Terminate(devmode.holdPin);
+  Terminate(devmode.accountNumber);
+  FaxCoverInfo& fax = devmode.faxCover;
   Terminate(fax.recipientFax);
   Terminate(fax.stationId);
-  fax.resolution = 0;  // fine, its only value
-  ValidateFlag(fax.sendCoverPage, 0);
   Terminate(fax.recipientName);
   Terminate(fax.senderName);
   Terminate(fax.senderCompany);
@@ -34,6 +45,11 @@ void ValidateFaxCover(FaxCoverInfo& fax) {
   Terminate(fax.senderVoice);
   Terminate(fax.senderEmail);
   Terminate(fax.comments);
+}
+
+void ValidateFaxCover(FaxCoverInfo& fax) {
+  fax.resolution = 0;  // fine, its only value
+  ValidateFlag(fax.sendCoverPage, 0);
   ValidateAtMost<DWORD>(fax.coverParts, 7, 7);
 }
 
@@ -57,9 +73,7 @@ void ValidateColor(ColorSettings& color) {
 
 bool ValidateWatermark(WatermarkSpec* spec) {
   if (spec == nullptr) return false;
-  Terminate(spec->name);
-  Terminate(spec->text);
-  Terminate(spec->fontFace);
+  TerminateWatermarkTexts(*spec);
   // Written so that a NaN angle, which compares false both ways, is kept.
   if (spec->angle < -180.0 || spec->angle > 180.0) spec->angle = 0.0;
   ValidateAtMost<DWORD>(spec->fontStyle, 3, 0);
@@ -83,17 +97,20 @@ bool ValidateDevmode(PluginDevmode* devmode) {
   ValidateFlag(devmode->rotate180, 0);
   ValidateAtMost(devmode->outputOption, OutputOption::VerifyPrint, OutputOption::Printer);
   ValidateAtMost<WORD>(devmode->pageSizePolicy, 7, 2);
-  Terminate(devmode->outputFilePath);
-  Terminate(devmode->holdUserName);
-  Terminate(devmode->holdPin);
+  TerminateRecordTexts(*devmode);
   ValidateFlag(devmode->blockPostScriptEscapes, 0);
   ValidateFlag(devmode->watermarkMarginAdjust, 1);
   ValidateFlag(devmode->accountNumberOn, 0);
-  Terminate(devmode->accountNumber);
   ValidateFlag(devmode->suppressOutput, 0);
   ValidateFaxCover(devmode->faxCover);
   ValidateColor(devmode->color);
   ValidateFlag(devmode->keepDuplicateHeldJobs, 0);
   ValidateFlag(devmode->watermarkByEscape, 0);
   return true;
+}
+
+void TerminateDevmodeTexts(PluginDevmode& devmode) {
+  TerminateWatermarkTexts(devmode.watermarkFirst);
+  TerminateWatermarkTexts(devmode.watermarkOther);
+  TerminateRecordTexts(devmode);
 }

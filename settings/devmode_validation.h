@@ -12,3 +12,8 @@ bool ValidateWatermark(WatermarkSpec* spec);
 // both watermark records, the fax cover information and the colour settings included.
 // profileName and profileApplied are never touched.
 bool ValidateDevmode(PluginDevmode* devmode);
+
+// Forces NUL into the last character of every text field that validation terminates (not
+// profileName, which has no rule) and touches nothing else: the one rule of validation that a
+// record set from outside at print time gets.
+void TerminateDevmodeTexts(PluginDevmode& devmode);
