@@ -123,7 +123,8 @@ int PrinterDc::StartPage() {
   if (!inDocument_ || inPage_) return SP_ERROR;
   if (!device_->StartPage()) return SP_ERROR;
   inPage_ = true;
-  drawing_->BeginPage(device_->PageCount() == 1);
+  // A booklet's pages are printed out of order, so each carries the drawing's definitions itself.
+  drawing_->BeginPage(device_->PageCount() == 1 || device_->Setup().booklet);
   DocumentEvent(DOCUMENTEVENT_STARTPAGE, 0, nullptr);
   return 1;
 }
