@@ -1,12 +1,11 @@
 #include "text_document.h"
 
 #include <winbase.h>
-#include <winnls.h>
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
+#include "base/unicode.h"
 #include "command.h"
 
 namespace qvx {
@@ -17,13 +16,6 @@ constexpr int kPointSize = 10;
 constexpr int kTabStop = 8;
 constexpr char16_t kFormFeed = u'\f';
 constexpr const char16_t* kFace = u"Liberation Mono";
-
-std::u16string Wide(std::string_view text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::u16string wide(static_cast<size_t>(length), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
 
 std::u16string ExpandTabs(std::u16string_view line) {
   std::u16string expanded;
@@ -55,7 +47,7 @@ TextDocument ReadTextDocument(const std::filesystem::path& path) {
   if (!in) throw Failure(path.string() + ": cannot read the document");
   TextDocument document;
   std::string line;
-  while (std::getline(in, line)) document.lines.push_back(Wide(line));
+  while (std::getline(in, line)) document.lines.push_back(base::FromUtf8(line));
   if (in.bad()) throw Failure(path.string() + ": cannot read the document");
   return document;
 }

@@ -1,12 +1,12 @@
 #include "watermark_choice.h"
 
-#include <winnls.h>
 #include <winreg.h>
 #include <winspool.h>
 
 #include <cstring>
 #include <vector>
 
+#include "base/unicode.h"
 #include "devmode_defaults.h"
 
 namespace qvx {
@@ -24,13 +24,6 @@ constexpr size_t kCellRectOffset = 40;
 constexpr size_t kCellScaleOffset = 88;
 constexpr size_t kDevmodeOffset = 96;
 
-std::u16string Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::u16string wide(static_cast<size_t>(length), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
 std::u16string DriverName(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
@@ -45,7 +38,7 @@ std::u16string DriverName(HANDLE printer) {
 
 // One definition of the library, read over a defaulted record as the Watermark page reads it.
 void ReadWatermark(const std::u16string& driver, const std::string& name, WatermarkSpec* spec) {
-  const std::u16string wideName = Wide(name);
+  const std::u16string wideName = base::FromUtf8(name);
   const std::string missing = "no watermark named '" + name + "' in your watermarks for this printer's driver";
   if (wideName.empty() || wideName.size() >= kNameCapacity) throw Failure(missing);
   const std::u16string path = kSettingsRoot + driver + u"\\Watermarks";

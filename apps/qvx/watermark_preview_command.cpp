@@ -1,7 +1,6 @@
 #include "watermark_preview_command.h"
 
 #include <winbase.h>
-#include <winnls.h>
 #include <winspool.h>
 
 #include <charconv>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
 #include "devmode_defaults.h"
 #include "gdi/raster_dc.h"
 #include "module_state.h"
@@ -23,13 +23,6 @@ namespace {
 // The editor's preview box: a page-shaped control at screen resolution inside a one-pixel border.
 constexpr int kScreenDpi = 96;
 constexpr int kBorder = 1;
-
-std::u16string Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::u16string wide(static_cast<size_t>(length), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
 
 struct PreviewOptions {
   std::string printer, name, output;
@@ -105,7 +98,7 @@ class PanelkitStrings {
 
 int RunWatermarkPreview(Args args) {
   const PreviewOptions options = Parse(args);
-  std::u16string printerName = Wide(options.printer);
+  std::u16string printerName = base::FromUtf8(options.printer);
   HANDLE printer = nullptr;
   if (!OpenPrinterW(printerName.data(), &printer, nullptr)) throw Failure("no printer named '" + options.printer + "'");
   struct Closer {
