@@ -2,6 +2,7 @@
 // "Page %pagenumber%" looks exactly like a page printed with the plain text "Page k".
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "print_watermark_support.h"
@@ -63,6 +64,23 @@ TEST_F(PrintDynamicWatermark, ReducedPagesAnnouncedByEscapeGetTheirOwnNumbers) {
     EXPECT_FALSE(bare[sheet] == byEscape[sheet]) << "sheet " << sheet + 1 << " carries watermarks";
   }
   EXPECT_FALSE(byEscape[0] == byEscape[1]) << "pages 1 and 2, then 3 and 4";
+}
+
+// The stored "Username" watermark prints the owner of the job being printed, as the spooler
+// names it.
+TEST_F(PrintDynamicWatermark, UsernameIsTheJobsOwner) {
+  setenv("QVX_USER", "ada.lovelace", 1);
+  const std::string one = TextDocument("one.txt", {"x\n"});
+  const qvx::test::RunResult run = Print("owner.prn", {"--watermark", "Username", one});
+  ASSERT_EQ(0, run.status) << run.err;
+  const std::vector<Page> owner = Render("owner.prn");
+  const std::vector<Page> plain = PrintWithText("plain.prn", "User:  ada.lovelace", false, one,
+                                                {"--set", "watermarkFirst.fontSize=8", "--set",
+                                                 "watermarkFirst.position=2"});
+  unsetenv("QVX_USER");
+  ASSERT_EQ(1u, owner.size());
+  ASSERT_EQ(1u, plain.size());
+  EXPECT_TRUE(owner[0] == plain[0]);
 }
 
 TEST_F(PrintDynamicWatermark, AnUnknownVariableLeavesThePagesWithoutWatermark) {
