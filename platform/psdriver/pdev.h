@@ -68,7 +68,6 @@ class PsDevice {
   const DEVMODEW& PublicDevmode() const { return *devobj_.pPublicDM; }
   HANDLE Printer() const { return config_.hPrinter; }
   int PageCount() const { return writer_ ? writer_->PageCount() : 0; }
-  bool OutputFailed() const { return output_ && !output_->Ok(); }
 
  private:
   explicit PsDevice(PsDeviceConfig config);
