@@ -374,8 +374,9 @@ int RunPrint(Args args) {
   Printer printer(options.printer);
   psdriver::DevmodeBuffer devmode = Preferences(printer);
   PluginDevmode& record = PluginRecord(devmode.get());
-  for (const auto& [name, text] : options.fields) SetField(record, name, text);
+  // The named watermarks first, so that --set can still change any of their fields.
   ApplyWatermarkChoice(options.watermarks, printer.handle(), &record);
+  for (const auto& [name, text] : options.fields) SetField(record, name, text);
   ApplyCoreSettings(options, devmode.get());
   CheckOutputSettings(record);
   if (record.blockPostScriptEscapes)

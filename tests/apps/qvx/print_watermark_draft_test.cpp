@@ -107,6 +107,47 @@ TEST_F(PrintWatermark, TheOrderChoosesTheWatermarkOfEachPage) {
   }
 }
 
+// The Demo printer's printable area begins 12 points in from the paper's edges; drawing is
+// measured from there. Adjusted positions allow for it: the centre is the paper's centre, the
+// top-left position moves in by the offsets once more.
+TEST_F(PrintWatermark, MarginAdjustmentAllowsForThePrintersOffsets) {
+  const std::string document = TextDocument("blank.txt", {"\n"});
+  struct Case {
+    const char* adjust;
+    const char* position;
+    int left, top;  // of the grey ink at 72 dpi, within a few pixels (side bearings, accents)
+  };
+  const Case cases[] = {{"1", "2", 24, 24}, {"0", "2", 12, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("adjust ") + c.adjust);
+    const std::string job = std::string("adjust") + c.adjust + ".prn";
+    const qvx::test::RunResult run =
+        Print(job, {"--watermark", "Draft", "--set", std::string("watermarkMarginAdjust=") + c.adjust, "--set",
+                    "watermarkFirst.angle=0", "--set", std::string("watermarkFirst.position=") + c.position, document});
+    ASSERT_EQ(0, run.status) << run.err;
+    const qvx::test::InkBox grey = Render(job, 72).at(0).BoxOf(kDraftGrey);
+    ASSERT_FALSE(grey.empty());
+    EXPECT_NEAR(c.left, grey.left, 8);
+    EXPECT_NEAR(c.top, grey.top, 16);
+    EXPECT_LT(grey.left, c.left + 8);
+  }
+  // The centre without the adjustment lies the offsets right of and below the adjusted one, which
+  // is the paper's centre.
+  const auto centreBox = [&](const char* adjust) {
+    const std::string job = std::string("centre") + adjust + ".prn";
+    const qvx::test::RunResult run =
+        Print(job, {"--watermark", "Draft", "--set", std::string("watermarkMarginAdjust=") + adjust, document});
+    EXPECT_EQ(0, run.status) << run.err;
+    return Render(job, 72).at(0).BoxOf(kDraftGrey);
+  };
+  const qvx::test::InkBox adjusted = centreBox("1");
+  const qvx::test::InkBox unadjusted = centreBox("0");
+  ASSERT_FALSE(adjusted.empty());
+  EXPECT_NEAR(adjusted.left + 12, unadjusted.left, 1);
+  EXPECT_NEAR(adjusted.top + 12, unadjusted.top, 1);
+  EXPECT_EQ(adjusted.width(), unadjusted.width());
+}
+
 TEST_F(PrintWatermark, ANameNotInTheLibraryIsAnError) {
   const std::string document = TextDocument("note.txt", {"note\n"});
   const qvx::test::RunResult unknown = Print("x.prn", {"--watermark", "Secret", document});
