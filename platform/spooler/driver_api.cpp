@@ -92,7 +92,11 @@ bool Given(LPCWSTR text) { return text != nullptr && *text != u'\0'; }
 // Deletes the driver's files that lie in its own folder below the drivers folder, then the folder
 // when nothing else is left in it. Files elsewhere (the platform's own modules) are never touched.
 void DeleteDriverFiles(const DriverRecord& driver) {
-  const std::filesystem::path folder = DriversFolder() / base::ToUtf8(driver.name);
+  // Only a plain name has a folder of its own there: an absolute or nested name would make the
+  // folder, and every file the caller listed in it, anywhere.
+  const std::filesystem::path name(base::ToUtf8(driver.name));
+  if (name != name.filename() || name == "." || name == "..") return;
+  const std::filesystem::path folder = DriversFolder() / name;
   std::vector<std::u16string> files = driver.dependentFiles;
   files.insert(files.end(), {driver.dataFile, driver.configFile, driver.driverPath, driver.helpFile});
   for (const std::u16string& file : files) {

@@ -123,6 +123,25 @@ TEST_F(DriverApi, ADriverInUseStaysAndDeletingItRemovesOnlyItsOwnFolder) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_UNKNOWN_PRINTER_DRIVER));
 }
 
+// A driver name that is a path names no folder below the drivers folder, so deleting the driver
+// with its files leaves the files it listed where that path points.
+TEST_F(DriverApi, DeletingADriverWhoseNameIsAPathRemovesNoFiles) {
+  const std::filesystem::path elsewhere = Folder("elsewhere");
+  WriteFile(elsewhere / "model.ppd", "ppd");
+  for (const std::string& name : {elsewhere.string(), "../tests/" + elsewhere.filename().string()}) {
+    SCOPED_TRACE(name);
+    std::u16string nameCopy = Wide(name), file = Wide((elsewhere / "model.ppd").string());
+    DRIVER_INFO_3W info{};
+    info.pName = nameCopy.data();
+    info.pDataFile = file.data();
+    info.pDriverPath = file.data();
+    info.pConfigFile = file.data();
+    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+    ASSERT_TRUE(DeletePrinterDriverExW(nullptr, nullptr, nameCopy.data(), DPD_DELETE_ALL_FILES, 0)) << GetLastError();
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "model.ppd"));
+  }
+}
+
 TEST_F(DriverApi, TheDriverDirectoryAnswersInTheBufferProtocol) {
   DWORD needed = 0;
   SetLastError(0);
