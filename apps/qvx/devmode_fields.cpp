@@ -1,7 +1,5 @@
 #include "devmode_fields.h"
 
-#include <winnls.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "base/unicode.h"
 #include "command.h"
 #include "devmode_validation.h"
 
@@ -224,24 +223,15 @@ std::string Decimal(T value) {
   return std::string(buffer, result.ptr);
 }
 
-std::string Utf8FromUtf16(std::u16string_view text) {
-  if (text.empty()) return {};
-  const int units = static_cast<int>(text.size());
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), units, result.data(), bytes, nullptr, nullptr);
-  return result;
-}
-
-// False for text that is not UTF-8.
-bool Utf16FromUtf8(std::string_view text, std::u16string& result) {
-  result.clear();
-  if (text.empty()) return true;
-  const int bytes = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), bytes, nullptr, 0);
-  if (units <= 0) return false;
-  result.resize(static_cast<size_t>(units));
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), bytes, result.data(), units) == units;
+// False for text that is not UTF-8: a field is refused rather than stored with replacement
+// characters.
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const base::CodePointStep step = base::NextUtf8(text);
+    if (!step.valid) return false;
+    text.remove_prefix(step.units);
+  }
+  return true;
 }
 
 template <typename T>
@@ -258,9 +248,9 @@ bool ParseNumber(std::string_view text, std::vector<unsigned char>& bytes) {
 bool Encode(const FieldInfo& field, std::string_view value, std::vector<unsigned char>& bytes) {
   switch (field.kind) {
     case FieldKind::Text: {
-      std::u16string units;
-      if (!Utf16FromUtf8(value, units) || units.size() >= field.capacity || units.find(u'\0') != units.npos)
-        return false;
+      if (!IsUtf8(value)) return false;
+      std::u16string units = base::FromUtf8(value);
+      if (units.size() >= field.capacity || units.find(u'\0') != units.npos) return false;
       // The rest of the field is cleared so that no earlier text lingers behind the terminator.
       units.resize(field.capacity, u'\0');
       bytes.resize(units.size() * sizeof(WCHAR));
@@ -302,7 +292,7 @@ std::string FormatField(const PluginDevmode& record, const FieldInfo& field) {
       std::u16string text(field.capacity, u'\0');
       std::memcpy(text.data(), At(record, field), WidthOf(field));
       text.resize(std::min(text.find(u'\0'), text.size()));
-      return Utf8FromUtf16(text);
+      return base::ToUtf8(text);
     }
     case FieldKind::U8:
       return Decimal(Read<BYTE>(record, field));
