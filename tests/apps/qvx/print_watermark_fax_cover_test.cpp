@@ -45,15 +45,19 @@ class PrintFaxCover : public testing::Test, public PrintTest {
     if (!qvx::test::GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
   }
 
-  std::vector<Page> PrintFax(const std::string& job, int coverParts, int documentPages) {
+  std::vector<Page> PrintFax(const std::string& job, int coverParts, int documentPages,
+                             std::vector<std::string> more = {}) {
     const std::string document =
         TextDocument("letter.txt", std::vector<std::string>(static_cast<size_t>(documentPages), "Dear Ada,\n"));
-    const qvx::test::RunResult run =
-        Print(job, {"--fax", "555 0100", "--station", "QVX", "--recipient", "Ada Lovelace", "--set",
-                    "faxCover.sendCoverPage=1", "--set", "faxCover.coverParts=" + std::to_string(coverParts), "--set",
-                    "faxCover.senderName=Charles Babbage", "--set", "faxCover.senderCompany=Analytical Engines",
-                    "--set", "faxCover.comments=The notes on the engine follow, with the tables of the Bernoulli numbers and the "
-                    "diagrams of the operations, in the order in which the engine would carry them out.", document});
+    std::vector<std::string> args = {
+        "--fax", "555 0100", "--station", "QVX", "--recipient", "Ada Lovelace", "--set", "faxCover.sendCoverPage=1",
+        "--set", "faxCover.coverParts=" + std::to_string(coverParts), "--set", "faxCover.senderName=Charles Babbage",
+        "--set", "faxCover.senderCompany=Analytical Engines", "--set",
+        "faxCover.comments=The notes on the engine follow, with the tables of the Bernoulli numbers and the diagrams "
+        "of the operations, in the order in which the engine would carry them out."};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(document);
+    const qvx::test::RunResult run = Print(job, args);
     EXPECT_EQ(0, run.status) << run.err;
     return Render(job);
   }
@@ -98,6 +102,18 @@ TEST_F(PrintFaxCover, BlocksNotAskedForLeaveTheirPlaceEmpty) {
     EXPECT_EQ(c.sender, RuleIn(cover, kSenderRule));
     EXPECT_EQ(c.comments, DarkIn(cover, kComments) > 0) << "the comments keep their height";
   }
+}
+
+// On an N-up job the cover page is told to the renderer first, which prints it whole on a sheet
+// of its own after the reduced pages.
+TEST_F(PrintFaxCover, TheCoverPageOfAnNupJobIsNotReduced) {
+  const std::vector<Page> sheets = PrintFax("nup.prn", 7, 4, {"--nup", "2"});
+  ASSERT_EQ(3u, sheets.size()) << "four pages on two sheets, then the cover page";
+  const Page& cover = sheets.back();
+  EXPECT_GT(DarkIn(cover, kTitle), 200);
+  EXPECT_TRUE(RuleIn(cover, kTopRule));
+  EXPECT_TRUE(RuleIn(cover, kBottomRule));
+  EXPECT_FALSE(RuleIn(sheets[0], kTopRule));
 }
 
 TEST_F(PrintFaxCover, NoCoverPageUnlessAskedFor) {
