@@ -1,11 +1,10 @@
 // qvx print: prints PostScript and PDF documents as one job through a printer's driver, with the
 // user's printing preferences and the command line's settings, to the printer or into a file.
 #include <stdlib.h>
-#include <unistd.h>
-#include <winnls.h>
 #include <printoem.h>
 #include <winspool.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
