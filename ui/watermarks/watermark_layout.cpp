@@ -91,14 +91,12 @@ POINT PlaceOnEdge(DWORD position, int width, int height, double angleDegrees, co
     }
     case 7:
       return {box.right - RoundToNearest(c * W), box.top + RoundToNearest(s * W)};
-    case 8: {
+    default: {  // 8
       const double r = std::sqrt(W * W + (H / 2) * (H / 2));
       const double alpha = CornerAngle(W, r);
       return {box.right - RoundToNearest(r * std::sin(theta + alpha)),
               box.centreY - RoundToNearest(r * std::cos(theta + alpha))};
     }
-    default:
-      return {box.centreX, box.centreY};
   }
 }
 

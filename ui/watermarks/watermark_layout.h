@@ -28,8 +28,8 @@ struct PlacementBox {
 };
 
 // The top-left point of a text extent (width, height) rotated by angleDegrees about that point,
-// for position codes 1 to 8 placed in box. Code 0 (the centre) differs between the page and the
-// preview and is computed by each of them.
+// for position codes 1 to 8 placed in box (callers pass only those). Code 0 (the centre) differs
+// between the page and the preview and is computed by each of them.
 POINT PlaceOnEdge(DWORD position, int width, int height, double angleDegrees, const PlacementBox& box);
 
 // The text to draw: the stored text, or for a dynamic watermark its expansion in mode with the
