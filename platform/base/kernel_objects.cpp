@@ -2,21 +2,15 @@
 
 #include <winbase.h>
 
-#include <map>
-#include <mutex>
+#include "base/handle_table.h"
 
 namespace qvx::base {
 
 namespace {
 
-struct HandleTable {
-  std::mutex lock;
-  std::map<uintptr_t, std::shared_ptr<KernelObject>> objects;
-  uintptr_t next = 4;
-};
-
-HandleTable& Table() {
-  static HandleTable table;
+// Multiples of four, as on the platform.
+HandleTable<KernelObject>& Table() {
+  static HandleTable<KernelObject> table(4);
   return table;
 }
 
@@ -25,32 +19,12 @@ HandleTable& Table() {
 DWORD KernelObject::Wait(DWORD) { return WAIT_FAILED; }
 
 HANDLE AddHandle(std::shared_ptr<KernelObject> object) {
-  HandleTable& table = Table();
-  std::lock_guard guard(table.lock);
-  // Multiples of four, as on the platform; values are not reused while the process runs.
-  const uintptr_t value = table.next;
-  table.next += 4;
-  table.objects.emplace(value, std::move(object));
-  return reinterpret_cast<HANDLE>(value);
+  return reinterpret_cast<HANDLE>(Table().Add(std::move(object)));
 }
 
-std::shared_ptr<KernelObject> FindHandle(HANDLE handle) {
-  HandleTable& table = Table();
-  std::lock_guard guard(table.lock);
-  const auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-  return it == table.objects.end() ? nullptr : it->second;
-}
+std::shared_ptr<KernelObject> FindHandle(HANDLE handle) { return Table().Find(reinterpret_cast<uintptr_t>(handle)); }
 
-bool RemoveHandle(HANDLE handle) {
-  std::shared_ptr<KernelObject> removed;  // destroyed outside the lock
-  HandleTable& table = Table();
-  std::lock_guard guard(table.lock);
-  const auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-  if (it == table.objects.end()) return false;
-  removed = std::move(it->second);
-  table.objects.erase(it);
-  return true;
-}
+bool RemoveHandle(HANDLE handle) { return Table().Remove(reinterpret_cast<uintptr_t>(handle)) != nullptr; }
 
 }  // namespace qvx::base
 

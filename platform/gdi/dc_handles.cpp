@@ -1,54 +1,30 @@
 #include "gdi/dc_handles.h"
 
 #include <cstdint>
-#include <map>
-#include <mutex>
+
+#include "base/handle_table.h"
 
 namespace qvx::gdi {
 namespace {
 
-struct Table {
-  std::mutex lock;
-  std::map<uintptr_t, std::unique_ptr<DrawingContext>> contexts;
-  uintptr_t next = 0x4D0001;
-};
-
-Table& Contexts() {
-  static Table table;
+// Odd values, so that no context handle equals a graphics object's handle (multiples of four).
+base::HandleTable<DrawingContext>& Contexts() {
+  static base::HandleTable<DrawingContext> table(0x4D0001);
   return table;
 }
 
+uintptr_t Value(HDC hdc) { return reinterpret_cast<uintptr_t>(hdc); }
+
 }  // namespace
 
-HDC ReserveDc() {
-  Table& table = Contexts();
-  std::lock_guard guard(table.lock);
-  return reinterpret_cast<HDC>(table.next++);
-}
+HDC ReserveDc() { return reinterpret_cast<HDC>(Contexts().Reserve()); }
 
-void BindDc(HDC hdc, std::unique_ptr<DrawingContext> dc) {
-  Table& table = Contexts();
-  std::lock_guard guard(table.lock);
-  table.contexts[reinterpret_cast<uintptr_t>(hdc)] = std::move(dc);
-}
+void BindDc(HDC hdc, std::unique_ptr<DrawingContext> dc) { Contexts().Bind(Value(hdc), std::move(dc)); }
 
 PrinterDc* FindDc(HDC hdc) { return dynamic_cast<PrinterDc*>(FindContext(hdc)); }
 
-DrawingContext* FindContext(HDC hdc) {
-  Table& table = Contexts();
-  std::lock_guard guard(table.lock);
-  const auto found = table.contexts.find(reinterpret_cast<uintptr_t>(hdc));
-  return found == table.contexts.end() ? nullptr : found->second.get();
-}
+DrawingContext* FindContext(HDC hdc) { return Contexts().Find(Value(hdc)).get(); }
 
-std::unique_ptr<DrawingContext> ReleaseDc(HDC hdc) {
-  Table& table = Contexts();
-  std::lock_guard guard(table.lock);
-  const auto found = table.contexts.find(reinterpret_cast<uintptr_t>(hdc));
-  if (found == table.contexts.end()) return nullptr;
-  std::unique_ptr<DrawingContext> dc = std::move(found->second);
-  table.contexts.erase(found);
-  return dc;
-}
+std::shared_ptr<DrawingContext> ReleaseDc(HDC hdc) { return Contexts().Remove(Value(hdc)); }
 
 }  // namespace qvx::gdi

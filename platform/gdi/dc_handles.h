@@ -18,6 +18,6 @@ void BindDc(HDC hdc, std::unique_ptr<DrawingContext> dc);
 PrinterDc* FindDc(HDC hdc);
 // Any kind of context.
 DrawingContext* FindContext(HDC hdc);
-std::unique_ptr<DrawingContext> ReleaseDc(HDC hdc);
+std::shared_ptr<DrawingContext> ReleaseDc(HDC hdc);
 
 }  // namespace qvx::gdi

@@ -30,7 +30,7 @@ extern "C" HDC WINAPI CreateDCW(LPCWSTR /*pwszDriver*/, LPCWSTR pwszDevice, LPCW
 }
 
 extern "C" BOOL WINAPI DeleteDC(HDC hdc) {
-  std::unique_ptr<qvx::gdi::DrawingContext> dc = qvx::gdi::ReleaseDc(hdc);
+  const std::shared_ptr<qvx::gdi::DrawingContext> dc = qvx::gdi::ReleaseDc(hdc);
   if (dc == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
