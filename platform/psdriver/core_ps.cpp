@@ -7,38 +7,10 @@
 #include <vector>
 
 #include "psdriver/pdev.h"
+#include "psdriver/query_replies.h"
 
 namespace qvx::psdriver {
 namespace {
-
-// The two-call size protocol: *pcbNeeded always; the bytes only when they fit.
-HRESULT Reply(std::string_view bytes, void* out, DWORD cbSize, PDWORD pcbNeeded) {
-  if (pcbNeeded == nullptr) return E_INVALIDARG;
-  *pcbNeeded = static_cast<DWORD>(bytes.size());
-  if (out == nullptr || cbSize < bytes.size()) return E_OUTOFMEMORY;
-  std::memcpy(out, bytes.data(), bytes.size());
-  return S_OK;
-}
-
-// Strings each followed by a NUL, and one more NUL at the end.
-std::string MultiSz(const std::vector<std::string>& items) {
-  std::string list;
-  for (const std::string& item : items) list.append(item).push_back('\0');
-  list.push_back('\0');
-  return list;
-}
-
-std::vector<std::string> ParseMultiSz(PCSTR list, DWORD size) {
-  std::vector<std::string> items;
-  DWORD at = 0;
-  while (list != nullptr && at < size && list[at] != '\0') {
-    const DWORD start = at;
-    while (at < size && list[at] != '\0') ++at;
-    items.emplace_back(list + start, at - start);
-    ++at;
-  }
-  return items;
-}
 
 // Feature names below 0x10000 are the core driver's predefined setting indexes.
 bool IsKeyword(PCSTR name) { return reinterpret_cast<uintptr_t>(name) > 0xFFFF; }
@@ -72,7 +44,7 @@ HRESULT CorePs::DrvGetDriverSetting(PVOID pdevobj, PCSTR Feature, PVOID pOutput,
   const auto option = device->Features().Selected(Feature);
   if (!option) return E_INVALIDARG;
   if (pdwOptionsReturned != nullptr) *pdwOptionsReturned = 1;
-  return Reply(std::string(*option) + '\0', pOutput, cbSize, pcbNeeded);
+  return CopyOut(std::string(*option) + '\0', pOutput, cbSize, pcbNeeded);
 }
 
 HRESULT CorePs::DrvWriteSpoolBuf(PDEVOBJ pdevobj, PVOID pBuffer, DWORD cbSize, DWORD* pdwResult) {
@@ -89,10 +61,10 @@ HRESULT CorePs::GetGlobalAttribute(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR psz
   PsDevice* device = PsDevice::FromDevObj(pdevobj);
   if (device == nullptr || pdwDataType == nullptr) return E_INVALIDARG;
   *pdwDataType = kADT_ASCII;
-  if (pszAttribute == nullptr) return Reply(MultiSz(device->Features().GlobalAttributes()), pbData, cbSize, pcbNeeded);
+  if (pszAttribute == nullptr) return CopyOut(MultiSz(device->Features().GlobalAttributes()), pbData, cbSize, pcbNeeded);
   const auto value = device->Features().GlobalAttribute(pszAttribute);
   if (!value) return E_INVALIDARG;
-  return Reply(std::string(*value) + '\0', pbData, cbSize, pcbNeeded);
+  return CopyOut(std::string(*value) + '\0', pbData, cbSize, pcbNeeded);
 }
 
 HRESULT CorePs::GetFeatureAttribute(PDEVOBJ, DWORD, PCSTR, PCSTR, PDWORD, PBYTE, DWORD, PDWORD) { return E_NOTIMPL; }
@@ -105,7 +77,7 @@ HRESULT CorePs::EnumFeatures(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PSTR pmszFeatur
                              PDWORD pcbNeeded) {
   PsDevice* device = PsDevice::FromDevObj(pdevobj);
   if (device == nullptr) return E_INVALIDARG;
-  return Reply(MultiSz(device->Features().Features()), pmszFeatureList, cbSize, pcbNeeded);
+  return CopyOut(MultiSz(device->Features().Features()), pmszFeatureList, cbSize, pcbNeeded);
 }
 
 HRESULT CorePs::EnumOptions(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR pszFeatureKeyword, PSTR pmszOptionList,
@@ -115,7 +87,7 @@ HRESULT CorePs::EnumOptions(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR pszFeature
   if (device == nullptr || pszFeatureKeyword == nullptr) return E_INVALIDARG;
   const auto options = device->Features().Options(pszFeatureKeyword);
   if (!options) return E_INVALIDARG;
-  return Reply(MultiSz(*options), pmszOptionList, cbSize, pcbNeeded);
+  return CopyOut(MultiSz(*options), pmszOptionList, cbSize, pcbNeeded);
 }
 
 HRESULT CorePs::GetOptions(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR pmszFeaturesRequested, DWORD cbIn,
@@ -123,18 +95,21 @@ HRESULT CorePs::GetOptions(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR pmszFeature
   PsDevice* device = PsDevice::FromDevObj(pdevobj);
   if (pcbNeeded != nullptr) *pcbNeeded = 0;
   if (device == nullptr) return E_INVALIDARG;
-  const std::vector<std::string> requested = pmszFeaturesRequested == nullptr
-                                                 ? device->Features().Features()
-                                                 : ParseMultiSz(pmszFeaturesRequested, cbIn);
+  const std::vector<std::string> all = device->Features().Features();
+  std::vector<std::string_view> requested(all.begin(), all.end());
+  if (pmszFeaturesRequested != nullptr) {
+    requested.clear();
+    if (!SplitMultiSz(pmszFeaturesRequested, cbIn, requested)) return E_INVALIDARG;
+  }
   std::vector<std::string> pairs;
-  for (const std::string& feature : requested) {
+  for (const std::string_view feature : requested) {
     if (const auto option = device->Features().Selected(feature)) {
-      pairs.push_back(feature);
+      pairs.emplace_back(feature);
       pairs.push_back(*option);
     }
   }
   if (pairs.empty()) return E_INVALIDARG;
-  return Reply(MultiSz(pairs), pmszFeatureOptionBuf, cbSize, pcbNeeded);
+  return CopyOut(MultiSz(pairs), pmszFeatureOptionBuf, cbSize, pcbNeeded);
 }
 
 }  // namespace qvx::psdriver

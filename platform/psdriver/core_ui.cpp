@@ -6,48 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "psdriver/query_replies.h"
+
 namespace qvx::psdriver {
 
 namespace {
-
-// Terminated strings followed by an empty one.
-std::string MultiSz(const std::vector<std::string_view>& items) {
-  std::string list;
-  for (const std::string_view item : items) {
-    list += item;
-    list += '\0';
-  }
-  list += '\0';
-  return list;
-}
-
-// The size protocol of every query: the bytes needed are always reported; a missing or short
-// buffer gets nothing and E_OUTOFMEMORY.
-HRESULT CopyOut(const void* data, size_t size, void* output, DWORD cbSize, PDWORD pcbNeeded) {
-  if (pcbNeeded == nullptr) return E_INVALIDARG;
-  *pcbNeeded = static_cast<DWORD>(size);
-  if (output == nullptr || cbSize < size) return E_OUTOFMEMORY;
-  std::memcpy(output, data, size);
-  return S_OK;
-}
-
-HRESULT CopyOut(const std::string& bytes, void* output, DWORD cbSize, PDWORD pcbNeeded) {
-  return CopyOut(bytes.data(), bytes.size(), output, cbSize, pcbNeeded);
-}
-
-// Splits a multi-sz of cb bytes; false when it is not terminated within them.
-bool SplitMultiSz(PCSTR list, DWORD cb, std::vector<std::string_view>& items) {
-  if (list == nullptr) return false;
-  for (DWORD at = 0; at < cb;) {
-    const void* end = std::memchr(list + at, 0, cb - at);
-    if (end == nullptr) return false;
-    const std::string_view item(list + at, static_cast<const char*>(end) - (list + at));
-    if (item.empty()) return true;
-    items.push_back(item);
-    at += static_cast<DWORD>(item.size()) + 1;
-  }
-  return false;
-}
 
 // Attributes the description states as numbers or booleans keep that type.
 struct TypedAttribute {
