@@ -1,7 +1,6 @@
 #include "psdriver/core_ps.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
