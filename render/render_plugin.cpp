@@ -102,7 +102,8 @@ HRESULT RenderPlugin::DisableDriver() {
 HRESULT RenderPlugin::EnablePDEV(PDEVOBJ pdevobj, PWSTR, ULONG, HSURF*, ULONG, GDIINFO*, ULONG, DEVINFO*,
                                  DRVENABLEDATA* pded, PDEVOEM* pDevOem) {
   if (pdevobj == nullptr || pDevOem == nullptr || pdevobj->pOEMDM == nullptr) return E_FAIL;
-  auto* device = new (std::nothrow) RenderDevice{};
+  // Value-initialised, so its padding is zero too: escape 0x10006 copies the record out whole.
+  auto* device = new (std::nothrow) RenderDevice();
   if (device == nullptr) return E_FAIL;
   RenderPdev& pdev = device->pdev;
   pdev.size = RENDER_PDEV_SIZE;

@@ -35,9 +35,10 @@ std::filesystem::path ConvertPdf(const std::filesystem::path& pdf, const std::fi
   if (posix_spawnp(&child, "pdftops", nullptr, nullptr, argv, environ) != 0)
     throw Failure(pdf.string() + ": cannot convert the PDF document: pdftops is not available");
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited = 0;
+  while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw Failure(pdf.string() + ": cannot convert the PDF document (pdftops failed)");
   return out;
 }
