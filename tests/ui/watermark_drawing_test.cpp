@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "devmode_defaults.h"
@@ -97,6 +98,9 @@ TEST(RoundToNearest, HalvesGoAwayFromZero) {
   const std::pair<double, int> cases[] = {{2.5, 3},  {-2.5, -3}, {-2.3, -2}, {-2.7, -3}, {2.49, 2},
                                           {0.0, 0},  {0.5, 1},   {-0.5, -1}, {18.72, 19}, {-0.49, 0}};
   for (const auto& [value, rounded] : cases) EXPECT_EQ(rounded, RoundToNearest(value)) << value;
+  EXPECT_EQ(0, RoundToNearest(std::nan("")));
+  EXPECT_EQ(std::numeric_limits<int>::max(), RoundToNearest(1e300));
+  EXPECT_EQ(std::numeric_limits<int>::min(), RoundToNearest(-HUGE_VAL));
 }
 
 TEST(WatermarkColor, IntensityLightensTowardWhite) {
@@ -288,6 +292,30 @@ TEST_F(WatermarkDrawing, MissingInputsEmptyTextAndFailedExpansion) {
   EXPECT_TRUE(Ink().empty());
 }
 
+// Records can hold any value in the unvalidated fields; what no page can show is not drawn.
+TEST_F(WatermarkDrawing, ValuesBeyondAnyPageDrawNothing) {
+  const struct {
+    LONG fontSize;
+    double offset;
+    float scale;
+    double angle;
+    int result;
+  } cases[] = {
+      {2000000000, 0.0, 1.0f, 0.0, 0}, {-2000000000, 0.0, 1.0f, 0.0, 0}, {72, 1e300, 1.0f, 0.0, 0},
+      {72, std::nan(""), 1.0f, 0.0, 0}, {72, 0.0, std::nanf(""), 0.0, 0}, {72, 0.0, 1e30f, 0.0, 0},
+      {72, 0.0, 1.0f, std::nan(""), 1},  // a NaN angle survives validation: drawn unrotated
+  };
+  const RECT cell{0, 0, kWidth, kHeight};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fontSize);
+    spec_.fontSize = c.fontSize;
+    spec_.offsetHorizontal = c.offset;
+    spec_.angle = c.angle;
+    EXPECT_EQ(c.result, Draw(c.scale != 1.0f, &cell, c.scale));
+    EXPECT_EQ(c.result == 1, !Ink().empty());
+  }
+}
+
 TEST_F(WatermarkDrawing, LeavesTheContextsTextStateAsItFoundIt) {
   SetTextColor(hdc_, RGB(1, 2, 3));
   SetBkMode(hdc_, OPAQUE);
@@ -361,6 +389,12 @@ TEST_F(WatermarkPreview, PaintsAWhitePageWithTheReducedTextCentred) {
   EXPECT_GE(ink.top, 130 - text.cy / 2 - 1);
   EXPECT_LE(ink.bottom, 130 + text.cy / 2 + 1);
   EXPECT_GT(ink.width(), text.cx * 8 / 10);
+}
+
+TEST_F(WatermarkPreview, AFontBeyondAnyPageShowsTheBlankPage) {
+  spec_.fontSize = 2000000000;
+  ASSERT_EQ(1, panelkit::DrawWatermarkPreview(preview_, window_, &spec_, kPrinter));
+  EXPECT_TRUE(InkBox(preview_, 200, 260).empty());
 }
 
 TEST_F(WatermarkPreview, DropsUnknownVariablesButPaintsNothingForMissingInputs) {

@@ -3,7 +3,8 @@
 
 namespace panelkit {
 
-// The nearest integer, halves away from zero: 2.5 gives 3, -2.5 gives -3, -2.3 gives -2.
+// The nearest integer, halves away from zero: 2.5 gives 3, -2.5 gives -3, -2.3 gives -2. A NaN
+// gives 0; values beyond the range of int give its nearest end.
 int RoundToNearest(double value);
 
 }  // namespace panelkit

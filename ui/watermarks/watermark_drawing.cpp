@@ -109,6 +109,7 @@ int DrawWatermark(HDC hdc, HANDLE printer, const PluginDevmode* record, const DE
     return 0;
   }
   if (watermark->text[0] == 0) return 1;
+  if (!GeometryInRange(*watermark, cellScale)) return 0;
 
   std::u16string drawn;
   if (!PrepareWatermarkText(printer, hdc, *watermark, pageNumber, ExpandPrint, &drawn)) return 0;

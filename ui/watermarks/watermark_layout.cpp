@@ -62,6 +62,17 @@ bool PrepareWatermarkText(HANDLE printer, HDC hdc, const WatermarkSpec& watermar
   return true;
 }
 
+bool GeometryInRange(const WatermarkSpec& watermark, double scale) {
+  // 10,000 points and 1,000 inches (in either unit) are far beyond any sheet; 16 times is far
+  // beyond any cell.
+  constexpr int kMaxPoints = 10000;
+  constexpr double kMaxInches = 1000;
+  const double unit = watermark.unitsInches == 0 ? kInchesPerMillimetre : 1.0;
+  const auto offsetFits = [&](double offset) { return std::isfinite(offset) && std::fabs(offset * unit) <= kMaxInches; };
+  return watermark.fontSize >= -kMaxPoints && watermark.fontSize <= kMaxPoints && offsetFits(watermark.offsetVertical) &&
+         offsetFits(watermark.offsetHorizontal) && std::isfinite(scale) && scale > 0 && scale <= 16;
+}
+
 POINT PlaceOnEdge(DWORD position, int width, int height, double angleDegrees, const PlacementBox& box) {
   const double theta = angleDegrees * kRadiansPerDegree;
   const double c = std::cos(theta);

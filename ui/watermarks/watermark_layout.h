@@ -37,6 +37,11 @@ POINT PlaceOnEdge(DWORD position, int width, int height, double angleDegrees, co
 bool PrepareWatermarkText(HANDLE printer, HDC hdc, const WatermarkSpec& watermark, int pageNumber, ExpandMode mode,
                           std::u16string* text);
 
+// False for a watermark whose size, offsets or cell scale lie beyond anything a page can show
+// (a record can carry any value in these fields): it is not drawn, as when its font cannot be made,
+// so that no device coordinate leaves the range the graphics calls take.
+bool GeometryInRange(const WatermarkSpec& watermark, double scale);
+
 inline constexpr double kRadiansPerDegree = 0.017453292519943295;
 inline constexpr double kInchesPerMillimetre = 0.03937007874015748;
 

@@ -56,7 +56,7 @@ int DrawWatermarkPreview(HDC hdc, HWND window, const WatermarkSpec* watermark, H
   GetClientRect(window, &client);
   const RECT frame = FrameInClient(window);
   PaintBlankPage(hdc, frame, client);
-  if (text.empty()) {
+  if (text.empty() || !GeometryInRange(*watermark, 1.0)) {
     SetBkMode(hdc, previousMode);
     return 1;
   }
