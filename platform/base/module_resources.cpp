@@ -9,13 +9,40 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "base/module_map.h"
 
 namespace qvx::base {
 
+namespace {
+
+// Where each module's resource directory lies, found once: looking it up walks every loaded
+// module, and a page of a dynamic watermark loads several strings.
+struct DirectoryCache {
+  std::mutex lock;
+  std::map<HMODULE, std::pair<const void*, size_t>> found;
+};
+
+DirectoryCache& Directories() {
+  static DirectoryCache cache;
+  return cache;
+}
+
+}  // namespace
+
 std::optional<ResourceDirectory> LoadedModuleResources(HMODULE module) {
   if (module == nullptr) module = ProgramModule();
+  DirectoryCache& cache = Directories();
+  {
+    std::lock_guard guard(cache.lock);
+    const auto it = cache.found.find(module);
+    // A module unloaded behind the platform's back no longer holds the address.
+    if (it != cache.found.end() && ModuleOfAddress(it->second.first) == module)
+      return ResourceDirectory(it->second.first, it->second.second);
+  }
   void* symbol = FindModuleSymbol(module, kResourceSymbol);
   if (symbol == nullptr) return std::nullopt;
   Dl_info info{};
@@ -24,7 +51,15 @@ std::optional<ResourceDirectory> LoadedModuleResources(HMODULE module) {
   const auto* entry = static_cast<const ElfW(Sym)*>(extra);
   ResourceDirectory directory(symbol, entry->st_size);
   if (!directory.valid()) return std::nullopt;
+  std::lock_guard guard(cache.lock);
+  cache.found[module] = {symbol, entry->st_size};
   return directory;
+}
+
+void ForgetModuleResources(HMODULE module) {
+  DirectoryCache& cache = Directories();
+  std::lock_guard guard(cache.lock);
+  cache.found.erase(module);
 }
 
 std::optional<ResourceBytes> FindResourceBytes(const ResourceDirectory& directory, uint32_t type, uint32_t name) {

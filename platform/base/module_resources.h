@@ -13,6 +13,8 @@ namespace qvx::base {
 
 // The directory compiled into a loaded module (nullptr: the program), or nothing when it has none.
 std::optional<ResourceDirectory> LoadedModuleResources(HMODULE module);
+// Drops what LoadedModuleResources remembers of a module that is being unloaded.
+void ForgetModuleResources(HMODULE module);
 
 // One resource's bytes inside a directory, found by type and name.
 struct ResourceBytes {

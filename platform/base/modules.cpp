@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/module_map.h"
+#include "base/module_resources.h"
 #include "base/program_directory.h"
 #include "base/unicode.h"
 
@@ -109,6 +110,7 @@ extern "C" BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
   if (it->second.notified) Notify(hLibModule, DLL_PROCESS_DETACH);
   void* handle = it->second.handle;
   table.modules.erase(it);
+  qvx::base::ForgetModuleResources(hLibModule);
   dlclose(handle);
   return TRUE;
 }
