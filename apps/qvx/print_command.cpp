@@ -19,6 +19,7 @@
 #include "devmode_fields.h"
 #include "plugin_devmode.h"
 #include "print_document.h"
+#include "printer_handle.h"
 #include "psdriver/devmode_layout.h"
 #include "text_document.h"
 #include "watermark_choice.h"
@@ -138,20 +139,6 @@ class WorkDir {
 
  private:
   std::filesystem::path path_;
-};
-
-class Printer {
- public:
-  explicit Printer(const std::string& name) : name_(base::FromUtf8(name)) {
-    if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure("no printer named '" + name + "'");
-  }
-  ~Printer() { ClosePrinter(handle_); }
-  HANDLE handle() const { return handle_; }
-  std::u16string& name() { return name_; }
-
- private:
-  std::u16string name_;
-  HANDLE handle_ = nullptr;
 };
 
 // The user's printing preferences for the printer, as a full device mode in aligned storage.
@@ -374,7 +361,7 @@ int RunPrint(Args args) {
   psdriver::DevmodeBuffer devmode = Preferences(printer);
   PluginDevmode& record = PluginRecord(devmode.get());
   // The named watermarks first, so that --set can still change any of their fields.
-  ApplyWatermarkChoice(options.watermarks, printer.handle(), &record);
+  ApplyWatermarkChoice(options.watermarks, printer, &record);
   for (const auto& [name, text] : options.fields) SetField(record, name, text);
   ApplyCoreSettings(options, devmode.get());
   CheckOutputSettings(record);

@@ -24,18 +24,6 @@ constexpr size_t kCellRectOffset = 40;
 constexpr size_t kCellScaleOffset = 88;
 constexpr size_t kDevmodeOffset = 96;
 
-std::u16string DriverName(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<unsigned long long> buffer((needed + sizeof(unsigned long long) - 1) / sizeof(unsigned long long) + 1);
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-  if (needed == 0 || !GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(info), needed, &needed) ||
-      info->pDriverName == nullptr) {
-    throw Failure("cannot read the printer's driver name");
-  }
-  return info->pDriverName;
-}
-
 // One definition of the library, read over a defaulted record as the Watermark page reads it.
 void ReadWatermark(const std::u16string& driver, const std::string& name, WatermarkSpec* spec) {
   const std::u16string wideName = base::FromUtf8(name);
@@ -81,7 +69,7 @@ bool ParseWatermarkOption(Args args, size_t* i, WatermarkOptions* options) {
   return true;
 }
 
-void ApplyWatermarkChoice(const WatermarkOptions& options, HANDLE printer, PluginDevmode* record) {
+void ApplyWatermarkChoice(const WatermarkOptions& options, const Printer& printer, PluginDevmode* record) {
   if (!options.first) {
     if (options.other || options.order || options.overPage)
       throw UsageError("--watermark-other, --watermark-order and --watermark-over need --watermark NAME");
@@ -89,7 +77,7 @@ void ApplyWatermarkChoice(const WatermarkOptions& options, HANDLE printer, Plugi
   }
   if (options.other.has_value() != options.order.has_value())
     throw UsageError("--watermark-other NAME and --watermark-order go together");
-  const std::u16string driver = DriverName(printer);
+  const std::u16string driver = printer.DriverName();
   SetWatermarkDefaults(&record->watermarkFirst);
   SetWatermarkDefaults(&record->watermarkOther);
   record->watermarksOn = 1;

@@ -9,6 +9,7 @@
 
 #include "command.h"
 #include "plugin_devmode.h"
+#include "printer_handle.h"
 
 namespace qvx {
 
@@ -27,7 +28,7 @@ bool ParseWatermarkOption(Args args, size_t* i, WatermarkOptions* options);
 // into the record, as applying the Watermark page does: both slots reset first, then the order,
 // the chosen definitions and under or over the page. Nothing changes when no watermark is named.
 // Throws qvx::UsageError for inconsistent options and qvx::Failure for a name not in the library.
-void ApplyWatermarkChoice(const WatermarkOptions& options, HANDLE printer, PluginDevmode* record);
+void ApplyWatermarkChoice(const WatermarkOptions& options, const Printer& printer, PluginDevmode* record);
 
 // The pages of a job whose watermarks are drawn by escape (booklet and N-up jobs): each page is
 // announced with the per-page watermark escape, under its content or, for watermarks over the

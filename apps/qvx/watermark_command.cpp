@@ -15,6 +15,7 @@
 #include "command.h"
 #include "devmode_defaults.h"
 #include "devmode_fields.h"
+#include "printer_handle.h"
 #include "watermark_preview_command.h"
 
 namespace qvx {
@@ -28,36 +29,10 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kFieldPrefix = "watermarkFirst.";
 constexpr DWORD kNameCapacity = 128;
 
-class Printer {
- public:
-  explicit Printer(const std::string& name) : name_(base::FromUtf8(name)) {
-    if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure("no printer named '" + name + "'");
-  }
-  ~Printer() { ClosePrinter(handle_); }
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  HANDLE handle() const { return handle_; }
-
- private:
-  std::u16string name_;
-  HANDLE handle_ = nullptr;
-};
-
-std::u16string DriverName(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<uint64_t> block(needed / sizeof(uint64_t) + 1);
-  if (needed == 0 || !GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed))
-    throw Failure("cannot read the printer's driver (error " + std::to_string(GetLastError()) + ")");
-  const WCHAR* name = reinterpret_cast<const PRINTER_INFO_2W*>(block.data())->pDriverName;
-  return name != nullptr ? name : u"";
-}
-
-// The library as a user sees it: the driver's first devmode call for this user (the size query
-// of the printing preferences) gives a new user the default watermarks.
-HKEY OpenLibrary(const Printer& printer) {
-  DocumentPropertiesW(nullptr, printer.handle(), nullptr, nullptr, nullptr, 0);
-  const std::u16string path = u"Software\\Quorvex\\PSPlugIn\\" + DriverName(printer.handle()) + u"\\Watermarks";
+// The library as a user sees it, a new user's default watermarks included.
+HKEY OpenLibrary(Printer& printer) {
+  printer.TouchPreferences();
+  const std::u16string path = u"Software\\Quorvex\\PSPlugIn\\" + printer.DriverName() + u"\\Watermarks";
   HKEY key = nullptr;
   return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS ? key : nullptr;
 }
@@ -67,7 +42,7 @@ void Write(const std::string& text) {
     throw Failure(std::string("cannot write the listing: ") + std::strerror(errno));
 }
 
-void List(const Printer& printer) {
+void List(Printer& printer) {
   HKEY key = OpenLibrary(printer);
   if (key == nullptr) return;
   std::string listing;
@@ -84,7 +59,7 @@ void List(const Printer& printer) {
 }
 
 // Read as the plug-in reads it: 1 to 704 stored bytes over a defaulted record.
-void Show(const Printer& printer, const std::string& name) {
+void Show(Printer& printer, const std::string& name) {
   HKEY key = OpenLibrary(printer);
   const std::u16string wideName = base::FromUtf8(name);
   WatermarkSpec spec;
@@ -127,10 +102,12 @@ int RunWatermark(Args args) {
   if (!printer) throw UsageError("-P PRINTER is required");
   if (args[0] == "list") {
     if (!positional.empty()) throw UsageError("list takes -P PRINTER only");
-    List(Printer(*printer));
+    Printer opened(*printer);
+    List(opened);
   } else if (args[0] == "show") {
     if (positional.size() != 1) throw UsageError("show takes -P PRINTER and one NAME");
-    Show(Printer(*printer), positional[0]);
+    Printer opened(*printer);
+    Show(opened, positional[0]);
   } else {
     throw UsageError("unknown subcommand '" + args[0] + "'");
   }

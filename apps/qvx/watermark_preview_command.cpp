@@ -14,6 +14,7 @@
 #include "gdi/raster_dc.h"
 #include "module_state.h"
 #include "user/window_geometry.h"
+#include "printer_handle.h"
 #include "watermark_choice.h"
 #include "watermark_drawing.h"
 
@@ -98,27 +99,20 @@ class PanelkitStrings {
 
 int RunWatermarkPreview(Args args) {
   const PreviewOptions options = Parse(args);
-  std::u16string printerName = base::FromUtf8(options.printer);
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(printerName.data(), &printer, nullptr)) throw Failure("no printer named '" + options.printer + "'");
-  struct Closer {
-    HANDLE printer;
-    ~Closer() { ClosePrinter(printer); }
-  } closer{printer};
-
-  // The library as the user sees it: the first devmode call gives a new user the defaults.
-  DocumentPropertiesW(nullptr, printer, printerName.data(), nullptr, nullptr, 0);
+  Printer printer(options.printer);
+  // The library as the user sees it, a new user's default watermarks included.
+  printer.TouchPreferences();
   PluginDevmode record{};
   WatermarkOptions choice;
   choice.first = options.name;
   ApplyWatermarkChoice(choice, printer, &record);
 
-  const PanelkitStrings strings(printer);
+  const PanelkitStrings strings(printer.handle());
   const HDC hdc = gdi::CreateRasterDC(options.width, options.height, kScreenDpi);
   if (hdc == nullptr) throw Failure("cannot make a picture of that size");
   const RECT screen{100, 100, 100 + options.width + 2 * kBorder, 100 + options.height + 2 * kBorder};
   const HWND window = user::CreateRectWindow(screen, kBorder);
-  const int painted = panelkit::DrawWatermarkPreview(hdc, window, &record.watermarkFirst, printer);
+  const int painted = panelkit::DrawWatermarkPreview(hdc, window, &record.watermarkFirst, printer.handle());
   const bool saved = painted == 1 && gdi::SaveRasterPng(hdc, options.output);
   user::DestroyRectWindow(window);
   DeleteDC(hdc);

@@ -1,0 +1,32 @@
+#include "printer_handle.h"
+
+#include <winspool.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/unicode.h"
+#include "command.h"
+
+namespace qvx {
+
+Printer::Printer(const std::string& name) : name_(base::FromUtf8(name)) {
+  if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure("no printer named '" + name + "'");
+}
+
+Printer::~Printer() { ClosePrinter(handle_); }
+
+std::u16string Printer::DriverName() const {
+  DWORD needed = 0;
+  GetPrinterW(handle_, 2, nullptr, 0, &needed);
+  std::vector<uint64_t> block(needed / sizeof(uint64_t) + 1);  // aligned for the structure
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block.data());
+  if (needed == 0 || !GetPrinterW(handle_, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed) ||
+      info->pDriverName == nullptr)
+    throw Failure("cannot read the printer's driver name");
+  return info->pDriverName;
+}
+
+void Printer::TouchPreferences() { DocumentPropertiesW(nullptr, handle_, name_.data(), nullptr, nullptr, 0); }
+
+}  // namespace qvx
