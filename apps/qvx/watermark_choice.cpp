@@ -1,6 +1,5 @@
 #include "watermark_choice.h"
 
-#include <winreg.h>
 #include <winspool.h>
 
 #include <cstring>
@@ -8,12 +7,11 @@
 
 #include "base/unicode.h"
 #include "devmode_defaults.h"
+#include "watermark_store.h"
 
 namespace qvx {
 namespace {
 
-constexpr const char16_t* kSettingsRoot = u"Software\\Quorvex\\PSPlugIn\\";
-constexpr size_t kNameCapacity = sizeof(WatermarkSpec::name) / sizeof(WCHAR);
 
 // The payload of the per-page watermark escape: the fields at their fixed offsets, then the
 // public device mode, which the reference at offset 36 locates by its offset in the payload.
@@ -24,24 +22,12 @@ constexpr size_t kCellRectOffset = 40;
 constexpr size_t kCellScaleOffset = 88;
 constexpr size_t kDevmodeOffset = 96;
 
-// One definition of the library, read over a defaulted record as the Watermark page reads it.
-void ReadWatermark(const std::u16string& driver, const std::string& name, WatermarkSpec* spec) {
+// One definition of the library, read by the plug-in's own store over a defaulted record, as the
+// Watermark page reads it.
+void ReadWatermark(const Printer& printer, const std::string& name, WatermarkSpec* spec) {
   const std::u16string wideName = base::FromUtf8(name);
-  const std::string missing = "no watermark named '" + name + "' in your watermarks for this printer's driver";
-  if (wideName.empty() || wideName.size() >= kNameCapacity) throw Failure(missing);
-  const std::u16string path = kSettingsRoot + driver + u"\\Watermarks";
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) throw Failure(missing);
-  DWORD size = 0;
-  bool read = RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
-              size > 0 && size <= sizeof(WatermarkSpec);
-  if (read) {
-    SetWatermarkDefaults(spec);
-    read = RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(spec), &size) ==
-           ERROR_SUCCESS;
-  }
-  RegCloseKey(key);
-  if (!read) throw Failure(missing);
+  if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), spec))
+    throw Failure("no watermark named '" + name + "' in your watermarks for this printer's driver");
 }
 
 }  // namespace
@@ -77,13 +63,12 @@ void ApplyWatermarkChoice(const WatermarkOptions& options, const Printer& printe
   }
   if (options.other.has_value() != options.order.has_value())
     throw UsageError("--watermark-other NAME and --watermark-order go together");
-  const std::u16string driver = printer.DriverName();
   SetWatermarkDefaults(&record->watermarkFirst);
   SetWatermarkDefaults(&record->watermarkOther);
   record->watermarksOn = 1;
   record->watermarkOrder = !options.order ? 1 : *options.order == "odd-even" ? 2 : 3;
-  ReadWatermark(driver, *options.first, &record->watermarkFirst);
-  if (options.other) ReadWatermark(driver, *options.other, &record->watermarkOther);
+  ReadWatermark(printer, *options.first, &record->watermarkFirst);
+  if (options.other) ReadWatermark(printer, *options.other, &record->watermarkOther);
   record->watermarkOverPage = options.overPage ? 1 : 0;
 }
 

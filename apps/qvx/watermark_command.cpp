@@ -13,9 +13,9 @@
 
 #include "base/unicode.h"
 #include "command.h"
-#include "devmode_defaults.h"
 #include "devmode_fields.h"
 #include "printer_handle.h"
+#include "watermark_store.h"
 #include "watermark_preview_command.h"
 
 namespace qvx {
@@ -58,20 +58,13 @@ void List(Printer& printer) {
   Write(listing);
 }
 
-// Read as the plug-in reads it: 1 to 704 stored bytes over a defaulted record.
+// Read by the plug-in's own store: 1 to 704 stored bytes over a defaulted record.
 void Show(Printer& printer, const std::string& name) {
-  HKEY key = OpenLibrary(printer);
+  printer.TouchPreferences();
   const std::u16string wideName = base::FromUtf8(name);
   WatermarkSpec spec;
-  SetWatermarkDefaults(&spec);
-  DWORD size = 0;
-  const bool found = key != nullptr &&
-                     RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
-                     size > 0 && size <= sizeof(spec) &&
-                     RegQueryValueExW(key, wideName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&spec),
-                                      &size) == ERROR_SUCCESS;
-  if (key != nullptr) RegCloseKey(key);
-  if (!found) throw Failure("no watermark named '" + name + "'");
+  if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), &spec))
+    throw Failure("no watermark named '" + name + "'");
 
   // The record's fields are those of the first watermark slot of the settings record.
   PluginDevmode record{};
