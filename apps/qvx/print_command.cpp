@@ -278,9 +278,10 @@ class PrinterJob {
     cells_->BeforeContent(hdc_);
     // The page runs with the dictionaries its document's setup left open (some setups keep their
     // procedure set open until the trailer) and its own showpage disabled: the driver ends the
-    // page. Whatever the page leaves on the stacks is removed with its saved state.
-    Pass("/qvxpage save def mark /qvxdicts countdictstack def " + dictionary + "stack {begin} forall /showpage {} def\n" +
-         DefaultUserSpace());
+    // page. Whatever the page leaves on the stacks is removed with its saved state. The page's own
+    // comments stay inside a document bracket, so that they are not read as the job's structure.
+    Pass("\n%%BeginDocument: " + dictionary + "\n/qvxpage save def mark /qvxdicts countdictstack def " + dictionary +
+         "stack {begin} forall /showpage {} def\n" + DefaultUserSpace());
     std::ifstream in(file, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(range.offset));
     std::string piece;
@@ -291,7 +292,7 @@ class PrinterJob {
       Pass(piece);
       left -= piece.size();
     }
-    Pass("\ncountdictstack qvxdicts sub {end} repeat cleartomark qvxpage restore\n");
+    Pass("\ncountdictstack qvxdicts sub {end} repeat cleartomark qvxpage restore\n%%EndDocument\n");
     cells_->AfterContent(hdc_);
     if (EndPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
   }
