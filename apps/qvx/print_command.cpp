@@ -273,6 +273,12 @@ class PrinterJob {
   }
   TextLayout LayOut() const { return LayOutText(hdc_); }
 
+  // The paper in points, as the device context lays the page out.
+  PaperSize Paper() const {
+    return {GetDeviceCaps(hdc_, PHYSICALWIDTH) * 72.0 / GetDeviceCaps(hdc_, LOGPIXELSX),
+            GetDeviceCaps(hdc_, PHYSICALHEIGHT) * 72.0 / GetDeviceCaps(hdc_, LOGPIXELSY)};
+  }
+
   void Page(const std::filesystem::path& file, ByteRange range, const std::string& dictionary) {
     if (StartPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
     cells_->BeforeContent(hdc_);
@@ -343,21 +349,6 @@ class PrinterJob {
 
 int RunPrint(Args args) {
   const Options options = Parse(args);
-  WorkDir work;
-  std::vector<PostScriptDocument> documents;
-  std::vector<std::optional<TextDocument>> texts;  // per document: its text, for a text document
-  size_t totalPages = 0;
-  for (const std::string& path : options.documents) {
-    if (IsTextDocument(path)) {
-      texts.push_back(ReadTextDocument(path));
-      documents.emplace_back();
-      continue;
-    }
-    texts.emplace_back();
-    documents.push_back(OpenDocument(path, work.path()));
-    totalPages += documents.back().pages.size();
-  }
-
   Printer printer(options.printer);
   psdriver::DevmodeBuffer devmode = Preferences(printer);
   PluginDevmode& record = PluginRecord(devmode.get());
@@ -370,7 +361,22 @@ int RunPrint(Args args) {
     throw Failure("PostScript and PDF documents cannot be printed while blockPostScriptEscapes is set: the driver "
                   "refuses their PostScript");
 
+  // Nothing reaches the printer before Start: a document that cannot be read stops the job here.
   PrinterJob job(printer, devmode.get());
+  WorkDir work;
+  std::vector<PostScriptDocument> documents;
+  std::vector<std::optional<TextDocument>> texts;  // per document: its text, for a text document
+  size_t totalPages = 0;
+  for (const std::string& path : options.documents) {
+    if (IsTextDocument(path)) {
+      texts.push_back(ReadTextDocument(path));
+      documents.emplace_back();
+      continue;
+    }
+    texts.emplace_back();
+    documents.push_back(OpenDocument(path, work.path(), job.Paper()));
+    totalPages += documents.back().pages.size();
+  }
   PageCells cells(record, *devmode.get());
   job.SetPageCells(&cells);
   const std::u16string title =

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -26,11 +27,17 @@ std::string Magic(const std::filesystem::path& path) {
 }
 
 // pdftops, found on the PATH and run without a shell.
-std::filesystem::path ConvertPdf(const std::filesystem::path& pdf, const std::filesystem::path& workDir, int index) {
+// pdftops shrinks larger pages onto the paper and centres smaller ones.
+std::filesystem::path ConvertPdf(const std::filesystem::path& pdf, const std::filesystem::path& workDir, int index,
+                                 PaperSize paper) {
   const std::filesystem::path out = workDir / ("document" + std::to_string(index) + ".ps");
   // Absolute, so that a file name beginning with '-' is never taken for an option.
-  std::string program = "pdftops", input = std::filesystem::absolute(pdf).string(), output = out.string();
-  char* argv[] = {program.data(), input.data(), output.data(), nullptr};
+  std::string program = "pdftops", input = std::filesystem::absolute(pdf).string(),
+              output = std::filesystem::absolute(out).string(), widthOption = "-paperw",
+              width = std::to_string(std::lround(paper.width)), heightOption = "-paperh",
+              height = std::to_string(std::lround(paper.height));
+  char* argv[] = {program.data(), widthOption.data(), width.data(), heightOption.data(), height.data(),
+                  input.data(), output.data(), nullptr};
   pid_t child = 0;
   if (posix_spawnp(&child, "pdftops", nullptr, nullptr, argv, environ) != 0)
     throw Failure(pdf.string() + ": cannot convert the PDF document: pdftops is not available");
@@ -101,14 +108,15 @@ void Scan(PostScriptDocument& document) {
 
 }  // namespace
 
-PostScriptDocument OpenDocument(const std::filesystem::path& path, const std::filesystem::path& workDir) {
+PostScriptDocument OpenDocument(const std::filesystem::path& path, const std::filesystem::path& workDir,
+                                PaperSize paper) {
   static int converted = 0;
   const std::string magic = Magic(path);
   PostScriptDocument document;
   if (StartsWith(magic, "%!PS")) {
     document.file = path;
   } else if (StartsWith(magic, "%PDF-")) {
-    document.file = ConvertPdf(path, workDir, ++converted);
+    document.file = ConvertPdf(path, workDir, ++converted, paper);
   } else {
     throw Failure(path.string() + ": not a PostScript or PDF document");
   }

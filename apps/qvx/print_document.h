@@ -21,8 +21,14 @@ struct PostScriptDocument {
   std::vector<ByteRange> pages;  // each without its %%Page: line
 };
 
-// Reads path as PostScript, or converts a PDF into workDir first. Throws qvx::Failure naming the
-// document when it cannot be read or is neither PostScript nor PDF.
-PostScriptDocument OpenDocument(const std::filesystem::path& path, const std::filesystem::path& workDir);
+struct PaperSize {
+  double width = 0;  // points
+  double height = 0;
+};
+
+// Reads path as PostScript, or converts a PDF into workDir first, its pages fitted to the paper.
+// Throws qvx::Failure naming the document when it cannot be read or is neither PostScript nor PDF.
+PostScriptDocument OpenDocument(const std::filesystem::path& path, const std::filesystem::path& workDir,
+                                PaperSize paper);
 
 }  // namespace qvx

@@ -1,7 +1,8 @@
-// The sample letter as a user prints it: made into a PDF, printed on the Demo printer with the
-// default "Draft" watermark under its pages, and with it over them.
+// The sample letter as a user prints it: made into a PDF, printed on the Demo printer (Letter
+// paper) upright and whole, with the default "Draft" watermark under its pages, and over them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -21,7 +22,7 @@ class PrintLetter : public testing::Test, public PrintTest {
   void SetUp() override {
     if (!qvx::test::GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
     pdf_ = (*this / "letter.pdf").string();
-    const std::string command = "ps2pdf " + kSample.string() + " " + pdf_ + " > /dev/null 2>&1";
+    const std::string command = "ps2pdf -sPAPERSIZE=letter " + kSample.string() + " " + pdf_ + " > /dev/null 2>&1";
     ASSERT_EQ(0, std::system(command.c_str()));
   }
 
@@ -34,6 +35,21 @@ class PrintLetter : public testing::Test, public PrintTest {
 
   std::string pdf_;
 };
+
+// The letter's header band, the colour of its PostScript (0.13 0.33 0.55 setrgbcolor).
+qvx::test::InkBox HeaderBand(const Page& page) {
+  qvx::test::InkBox band{page.width(), page.height(), -1, -1};
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const Rgb c = page.At(x, y);
+      if (std::abs(c.r - 33) > 6 || std::abs(c.g - 84) > 6 || std::abs(c.b - 140) > 6) continue;
+      band.left = std::min(band.left, x);
+      band.right = std::max(band.right, x);
+      band.top = std::min(band.top, y);
+      band.bottom = std::max(band.bottom, y);
+    }
+  return band;
+}
 
 int Grey(const Page& page) {
   return page.Count(0, 0, page.width(), page.height(), [](Rgb c) { return c == kDraftGrey; });
@@ -59,6 +75,25 @@ TEST_F(PrintLetter, DraftUnderEveryPageAndOverThemOnRequest) {
     EXPECT_GE(Grey(over[p]), Grey(under[p]));
   }
   EXPECT_GT(Grey(over[0]), Grey(under[0]) * 11 / 10) << "the first page's chart lies across the watermark";
+}
+
+TEST_F(PrintLetter, PagesPrintUprightAndWholeOnThePrintersPaper) {
+  // The letter as it is, and made on A4 paper, which the Letter printer gets shrunk to fit.
+  const std::string a4 = (*this / "letter-a4.pdf").string();
+  ASSERT_EQ(0, std::system(("ps2pdf -sPAPERSIZE=a4 " + kSample.string() + " " + a4 + " > /dev/null 2>&1").c_str()));
+  for (const std::string& document : {pdf_, a4}) {
+    SCOPED_TRACE(document);
+    const qvx::test::RunResult run = Print("job.prn", {document});
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::vector<Page> pages = Render("job.prn");
+    ASSERT_EQ(2u, pages.size());
+    const Page& page = pages[0];
+    const qvx::test::InkBox band = HeaderBand(page);
+    ASSERT_FALSE(band.empty()) << "no header band";
+    EXPECT_LT(band.top, page.height() / 10) << "the header band is at the top of the page";
+    EXPECT_LT(band.bottom, page.height() / 6);
+    EXPECT_GT(band.width(), page.width() * 8 / 10) << "across the page, not cut off";
+  }
 }
 
 }  // namespace
