@@ -415,7 +415,7 @@ int RunPrint(Args args) {
   return 0;
 }
 
-const CommandRegistration kRegistration({"print", "print PostScript and PDF documents on a printer", kUsage, RunPrint});
+const CommandRegistration kRegistration({"print", "print PostScript, PDF and text documents on a printer", kUsage, RunPrint});
 
 }  // namespace
 }  // namespace qvx

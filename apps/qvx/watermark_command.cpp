@@ -108,7 +108,7 @@ int RunWatermark(Args args) {
 }
 
 const CommandRegistration kRegistration(
-    Command{"watermark", "list and show the current user's stored watermarks for a printer", kUsage, RunWatermark});
+    Command{"watermark", "list, show and preview the current user's stored watermarks for a printer", kUsage, RunWatermark});
 
 }  // namespace
 
