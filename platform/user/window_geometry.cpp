@@ -3,9 +3,9 @@
 #include <winerror.h>
 #include <winuser.h>
 
-#include <cstdint>
-#include <map>
-#include <mutex>
+#include <memory>
+
+#include "base/handle_table.h"
 
 namespace qvx::user {
 
@@ -17,18 +17,15 @@ struct Geometry {
 };
 
 // Windows belong to the process, not to a thread: any thread may ask for a window's rectangles.
-std::mutex tableLock;
-std::map<HWND, Geometry>& Table() {
-  static std::map<HWND, Geometry> table;
+base::HandleTable<Geometry>& Table() {
+  static base::HandleTable<Geometry> table(0x10000);
   return table;
 }
-std::uintptr_t nextHandle = 0x10000;
 
 bool Find(HWND window, Geometry* geometry) {
-  std::lock_guard lock(tableLock);
-  const auto found = Table().find(window);
-  if (found == Table().end()) return false;
-  *geometry = found->second;
+  const std::shared_ptr<Geometry> found = Table().Find(reinterpret_cast<uintptr_t>(window));
+  if (found == nullptr) return false;
+  *geometry = *found;
   return true;
 }
 
@@ -38,16 +35,11 @@ HWND CreateRectWindow(const RECT& window, int border) {
   if (border < 0 || window.right - window.left <= 2 * border || window.bottom - window.top <= 2 * border) {
     return nullptr;
   }
-  std::lock_guard lock(tableLock);
-  const auto handle = reinterpret_cast<HWND>(nextHandle);
-  nextHandle += 4;
-  Table()[handle] = Geometry{window, border};
-  return handle;
+  return reinterpret_cast<HWND>(Table().Add(std::make_shared<Geometry>(Geometry{window, border})));
 }
 
 bool DestroyRectWindow(HWND window) {
-  std::lock_guard lock(tableLock);
-  return Table().erase(window) != 0;
+  return Table().Remove(reinterpret_cast<uintptr_t>(window)) != nullptr;
 }
 
 }  // namespace qvx::user
