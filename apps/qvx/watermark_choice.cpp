@@ -7,20 +7,17 @@
 
 #include "base/unicode.h"
 #include "devmode_defaults.h"
+#include "page_cell_info.h"
+#include "private_escapes.h"
 #include "watermark_store.h"
 
 namespace qvx {
 namespace {
 
-
-// The payload of the per-page watermark escape: the fields at their fixed offsets, then the
-// public device mode, which the reference at offset 36 locates by its offset in the payload.
-constexpr int kCellEscape = 0x1000E;
-constexpr size_t kPageNumberOffset = 20;
-constexpr size_t kDevmodeReferenceOffset = 36;
-constexpr size_t kCellRectOffset = 40;
-constexpr size_t kCellScaleOffset = 88;
+// Where the public device mode sits in the per-page watermark escape's payload: after the fixed
+// fields, at an offset that keeps it aligned.
 constexpr size_t kDevmodeOffset = 96;
+static_assert(kDevmodeOffset >= panelkit::kPageCellMinimumSize);
 
 // One definition of the library, read by the plug-in's own store over a defaulted record, as the
 // Watermark page reads it.
@@ -92,12 +89,12 @@ void PageCells::Announce(HDC hdc) const {
     std::memcpy(payload.data() + offset, &value, sizeof(value));
   };
   const RECT cell{0, 0, GetDeviceCaps(hdc, PHYSICALWIDTH), GetDeviceCaps(hdc, PHYSICALHEIGHT)};
-  put(kPageNumberOffset, static_cast<INT>(page_));
-  put(kDevmodeReferenceOffset, static_cast<DWORD>(kDevmodeOffset));
-  put(kCellRectOffset, cell);
-  put(kCellScaleOffset, 1.0f);
+  put(panelkit::kPageCellPageNumberOffset, static_cast<INT>(page_));
+  put(panelkit::kPageCellDevmodeOffset, static_cast<DWORD>(kDevmodeOffset));
+  put(panelkit::kPageCellRectOffset, cell);
+  put(panelkit::kPageCellScaleOffset, 1.0f);
   put(kDevmodeOffset, devmode_);
-  ExtEscape(hdc, kCellEscape, static_cast<int>(payload.size()), payload.data(), 0, nullptr);
+  ExtEscape(hdc, panelkit::kEscapeCellWatermark, static_cast<int>(payload.size()), payload.data(), 0, nullptr);
 }
 
 }  // namespace qvx
