@@ -25,10 +25,14 @@ HKEY OpenDriverKey(HANDLE printer, REGSAM access) {
   return path ? OpenSubkey(HKEY_CURRENT_USER, path->c_str(), access) : nullptr;
 }
 
-// "Watermarks" below parent, which is closed.
-HKEY WatermarksBelow(HKEY parent, bool create) {
+HKEY CreateUserSubkey(const std::optional<std::u16string>& path) {
+  return path ? CreateSubkey(HKEY_CURRENT_USER, path->c_str()) : nullptr;
+}
+
+// "Watermarks" below parent, which is closed; opened with access, or created when create is set.
+HKEY WatermarksBelow(HKEY parent, REGSAM access, bool create) {
   if (parent == nullptr) return nullptr;
-  HKEY key = create ? CreateSubkey(parent, kWatermarksKeyName) : OpenSubkey(parent, kWatermarksKeyName, KEY_READ);
+  HKEY key = create ? CreateSubkey(parent, kWatermarksKeyName) : OpenSubkey(parent, kWatermarksKeyName, access);
   RegCloseKey(parent);
   return key;
 }
@@ -71,12 +75,17 @@ std::optional<std::u16string> DriverKeyPathForPrinter(HANDLE printer) {
 HKEY OpenDriverKeyForRead(HANDLE printer) { return OpenDriverKey(printer, KEY_READ); }
 HKEY OpenDriverKeyForWrite(HANDLE printer) { return OpenDriverKey(printer, KEY_WRITE); }
 
-HKEY CreateDriverKey(HANDLE printer) {
-  const std::optional<std::u16string> path = DriverKeyPathForPrinter(printer);
-  return path ? CreateSubkey(HKEY_CURRENT_USER, path->c_str()) : nullptr;
-}
+HKEY CreateDriverKey(HANDLE printer) { return CreateUserSubkey(DriverKeyPathForPrinter(printer)); }
 
-HKEY OpenWatermarksKeyForRead(HANDLE printer) { return WatermarksBelow(OpenDriverKeyForRead(printer), false); }
-HKEY CreateWatermarksKey(HANDLE printer) { return WatermarksBelow(CreateDriverKey(printer), true); }
+HKEY OpenWatermarksKeyForRead(HANDLE printer) {
+  return WatermarksBelow(OpenDriverKeyForRead(printer), KEY_READ, false);
+}
+HKEY OpenWatermarksKeyForWrite(HANDLE printer) {
+  return WatermarksBelow(OpenDriverKeyForWrite(printer), KEY_WRITE, false);
+}
+HKEY CreateWatermarksKey(HANDLE printer) { return WatermarksBelow(CreateDriverKey(printer), KEY_WRITE, true); }
+HKEY CreateWatermarksKeyForDriver(const WCHAR* driverName) {
+  return WatermarksBelow(CreateUserSubkey(DriverKeyPath(driverName)), KEY_WRITE, true);
+}
 
 }  // namespace panelkit

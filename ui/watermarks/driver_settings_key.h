@@ -26,6 +26,9 @@ HKEY OpenDriverKeyForRead(HANDLE printer);   // KEY_READ, never creates
 HKEY OpenDriverKeyForWrite(HANDLE printer);  // KEY_WRITE, never creates
 HKEY CreateDriverKey(HANDLE printer);        // created or opened with KEY_WRITE
 HKEY OpenWatermarksKeyForRead(HANDLE printer);
+HKEY OpenWatermarksKeyForWrite(HANDLE printer);  // never creates
 HKEY CreateWatermarksKey(HANDLE printer);
+// The same for a driver named directly (the driver events carry a name, not a printer).
+HKEY CreateWatermarksKeyForDriver(const WCHAR* driverName);
 
 }  // namespace panelkit

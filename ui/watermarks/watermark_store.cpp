@@ -15,16 +15,6 @@ namespace {
 // A watermark name fills at most 127 units and its terminator.
 constexpr DWORD kNameCapacity = 128;
 
-// Opens the existing driver key and its "Watermarks" for writing, creating neither.
-HKEY OpenWatermarksKeyForWrite(HANDLE printer) {
-  HKEY driverKey = OpenDriverKeyForWrite(printer);
-  if (driverKey == nullptr) return nullptr;
-  HKEY key = nullptr;
-  const LONG status = RegOpenKeyExW(driverKey, kWatermarksKeyName, 0, KEY_WRITE, &key);
-  RegCloseKey(driverKey);
-  return status == ERROR_SUCCESS ? key : nullptr;
-}
-
 bool WriteRecord(HKEY key, const WatermarkSpec& record) {
   return RegSetValueExW(key, record.name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&record),
                         sizeof(WatermarkSpec)) == ERROR_SUCCESS;
@@ -122,16 +112,8 @@ bool WriteWatermarkCounter(HANDLE printer, DWORD count) {
 
 bool WriteSeedWatermark(const WCHAR* driverName, const WatermarkSpec* record) {
   if (!HasName(record)) return false;
-  const std::optional<std::u16string> path = DriverKeyPath(driverName);
-  if (!path) return false;
-  HKEY driverKey = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, path->c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &driverKey, nullptr) !=
-      ERROR_SUCCESS)
-    return false;
-  HKEY key = nullptr;
-  const LONG status = RegCreateKeyExW(driverKey, kWatermarksKeyName, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-  RegCloseKey(driverKey);
-  if (status != ERROR_SUCCESS) return false;
+  HKEY key = CreateWatermarksKeyForDriver(driverName);
+  if (key == nullptr) return false;
   const bool written = WriteRecord(key, *record);
   RegCloseKey(key);
   return written;
