@@ -12,24 +12,24 @@ void ClearText(WCHAR (&text)[N]) {
 
 }  // namespace
 
-void SetWatermarkDefaults(WatermarkSpec* spec) {
-  if (spec == nullptr) return;
-  ClearText(spec->name);
-  ClearText(spec->text);
-  spec->angle = 0.0;
-  spec->color = 0;
+void SetWatermarkDefaults(WatermarkSpec* watermark) {
+  if (watermark == nullptr) return;
+  ClearText(watermark->name);
+  ClearText(watermark->text);
+  watermark->angle = 0.0;
+  watermark->color = 0;
   static constexpr WCHAR kDefaultFace[] = u"Arial";
-  std::memcpy(spec->fontFace, kDefaultFace, sizeof(kDefaultFace));
-  spec->fontSize = 72;
-  spec->fontStyle = 0;
-  spec->effects = 0;
-  spec->intensity = 100;
-  spec->position = 0;
-  spec->unitsInches = 1;
-  spec->offsetVertical = 0.0;
-  spec->offsetHorizontal = 0.0;
-  spec->charSet = 0;
-  spec->dynamicText = 0;
+  std::memcpy(watermark->fontFace, kDefaultFace, sizeof(kDefaultFace));
+  watermark->fontSize = 72;
+  watermark->fontStyle = 0;
+  watermark->effects = 0;
+  watermark->intensity = 100;
+  watermark->position = 0;
+  watermark->unitsInches = 1;
+  watermark->offsetVertical = 0.0;
+  watermark->offsetHorizontal = 0.0;
+  watermark->charSet = 0;
+  watermark->dynamicText = 0;
 }
 
 void SetFaxCoverDefaults(FaxCoverInfo* fax) {

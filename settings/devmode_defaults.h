@@ -4,7 +4,7 @@
 
 #include "plugin_devmode.h"
 
-void SetWatermarkDefaults(WatermarkSpec* spec);
+void SetWatermarkDefaults(WatermarkSpec* watermark);
 void SetFaxCoverDefaults(FaxCoverInfo* fax);
 // Returns its argument.
 ColorSettings* SetColorDefaults(ColorSettings* color);

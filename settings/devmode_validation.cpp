@@ -20,10 +20,10 @@ void ValidateBalance(LONG& balance) {
   if (balance < -5 || balance > 5) balance = 0;
 }
 
-void TerminateWatermarkTexts(WatermarkSpec& spec) {
-  Terminate(spec.name);
-  Terminate(spec.text);
-  Terminate(spec.fontFace);
+void TerminateWatermarkTexts(WatermarkSpec& watermark) {
+  Terminate(watermark.name);
+  Terminate(watermark.text);
+  Terminate(watermark.fontFace);
 }
 
 // The text fields of the record and of its fax cover information (not profileName, which has no
@@ -71,16 +71,16 @@ void ValidateColor(ColorSettings& color) {
 
 }  // namespace
 
-bool ValidateWatermark(WatermarkSpec* spec) {
-  if (spec == nullptr) return false;
-  TerminateWatermarkTexts(*spec);
+bool ValidateWatermark(WatermarkSpec* watermark) {
+  if (watermark == nullptr) return false;
+  TerminateWatermarkTexts(*watermark);
   // Written so that a NaN angle, which compares false both ways, is kept.
-  if (spec->angle < -180.0 || spec->angle > 180.0) spec->angle = 0.0;
-  ValidateAtMost<DWORD>(spec->fontStyle, 3, 0);
-  ValidateAtMost<DWORD>(spec->effects, 7, 0);
-  if (spec->intensity == 0 || spec->intensity > 100) spec->intensity = 100;
-  ValidateAtMost<DWORD>(spec->position, 8, 0);
-  ValidateAtMost<BYTE>(spec->unitsInches, 1, 1);
+  if (watermark->angle < -180.0 || watermark->angle > 180.0) watermark->angle = 0.0;
+  ValidateAtMost<DWORD>(watermark->fontStyle, 3, 0);
+  ValidateAtMost<DWORD>(watermark->effects, 7, 0);
+  if (watermark->intensity == 0 || watermark->intensity > 100) watermark->intensity = 100;
+  ValidateAtMost<DWORD>(watermark->position, 8, 0);
+  ValidateAtMost<BYTE>(watermark->unitsInches, 1, 1);
   return true;
 }
 

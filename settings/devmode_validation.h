@@ -7,7 +7,7 @@
 
 // Terminates the three text fields, then applies the rules for angle, fontStyle, effects,
 // intensity, position and unitsInches.
-bool ValidateWatermark(WatermarkSpec* spec);
+bool ValidateWatermark(WatermarkSpec* watermark);
 // Rewrites the header (size, signature, version), then applies the rules of every field,
 // both watermark records, the fax cover information and the colour settings included.
 // profileName and profileApplied are never touched.

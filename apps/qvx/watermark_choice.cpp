@@ -21,9 +21,9 @@ static_assert(kDevmodeOffset >= panelkit::kPageCellMinimumSize);
 
 // One definition of the library, read by the plug-in's own store over a defaulted record, as the
 // Watermark page reads it.
-void ReadWatermark(const Printer& printer, const std::string& name, WatermarkSpec* spec) {
+void ReadWatermark(const Printer& printer, const std::string& name, WatermarkSpec* watermark) {
   const std::u16string wideName = base::FromUtf8(name);
-  if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), spec))
+  if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), watermark))
     throw Failure("no watermark named '" + name + "' in your watermarks for this printer's driver");
 }
 

@@ -62,13 +62,13 @@ void List(Printer& printer) {
 void Show(Printer& printer, const std::string& name) {
   printer.TouchPreferences();
   const std::u16string wideName = base::FromUtf8(name);
-  WatermarkSpec spec;
-  if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), &spec))
+  WatermarkSpec watermark;
+  if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), &watermark))
     throw Failure("no watermark named '" + name + "'");
 
   // The record's fields are those of the first watermark slot of the settings record.
   PluginDevmode record{};
-  record.watermarkFirst = spec;
+  record.watermarkFirst = watermark;
   std::string listing;
   for (const FieldInfo& field : DevmodeFields())
     if (field.name.starts_with(kFieldPrefix))

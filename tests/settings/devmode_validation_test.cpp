@@ -251,22 +251,22 @@ TEST(DevmodeValidation, ProfileNameIsNeverTouched) {
 
 // The watermark rules on a record of their own, which is how stored watermarks are loaded.
 TEST(WatermarkValidation, AppliesTheWatermarkRulesOnly) {
-  WatermarkSpec spec;
-  std::memset(&spec, 0xEE, sizeof(spec));
-  SetWatermarkDefaults(&spec);
-  std::fill_n(spec.name, 128, u'n');
-  spec.fontStyle = 4;
-  spec.effects = 5;
-  spec.intensity = 0;
-  spec.fontSize = -7;
-  WatermarkSpec wanted = spec;
+  WatermarkSpec watermark;
+  std::memset(&watermark, 0xEE, sizeof(watermark));
+  SetWatermarkDefaults(&watermark);
+  std::fill_n(watermark.name, 128, u'n');
+  watermark.fontStyle = 4;
+  watermark.effects = 5;
+  watermark.intensity = 0;
+  watermark.fontSize = -7;
+  WatermarkSpec wanted = watermark;
   wanted.name[127] = 0;
   wanted.text[127] = 0;
   wanted.fontFace[63] = 0;
   wanted.fontStyle = 0;
   wanted.intensity = 100;
-  ASSERT_TRUE(ValidateWatermark(&spec));
-  EXPECT_EQ(std::memcmp(&spec, &wanted, sizeof(spec)), 0) << "padding and rule-less fields must be kept";
+  ASSERT_TRUE(ValidateWatermark(&watermark));
+  EXPECT_EQ(std::memcmp(&watermark, &wanted, sizeof(watermark)), 0) << "padding and rule-less fields must be kept";
 }
 
 }  // namespace

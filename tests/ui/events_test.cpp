@@ -166,9 +166,9 @@ TEST_F(DriverEventsTest, DeleteRemovesEveryUsersKeyAndEmptyParents) {
   const std::vector<std::string> users = {"alice-" + suffix, "bob-" + suffix, "carol-" + suffix};
   for (const std::string& name : users) {
     qvx::registry::ScopedCurrentUser user(name);
-    WatermarkSpec spec{};
-    std::u16string(u"Mine").copy(spec.name, 4);
-    ASSERT_TRUE(panelkit::SaveWatermark(printer_.handle, &spec));
+    WatermarkSpec watermark{};
+    std::u16string(u"Mine").copy(watermark.name, 4);
+    ASSERT_TRUE(panelkit::SaveWatermark(printer_.handle, &watermark));
   }
   // bob keeps settings of another driver, so his parents stay; the current user has only this one.
   {

@@ -104,29 +104,29 @@ TEST(RoundToNearest, HalvesGoAwayFromZero) {
 }
 
 TEST(WatermarkColor, IntensityLightensTowardWhite) {
-  WatermarkSpec spec{};
-  SetWatermarkDefaults(&spec);
-  spec.color = RGB(205, 205, 205);
-  EXPECT_EQ(RGB(205, 205, 205), panelkit::WatermarkColor(spec));
-  spec.intensity = 0;
-  EXPECT_EQ(RGB(255, 255, 255), panelkit::WatermarkColor(spec));
-  spec.color = RGB(0, 0, 0);
-  spec.intensity = 50;
-  EXPECT_EQ(RGB(127, 127, 127), panelkit::WatermarkColor(spec));
-  spec.color = RGB(255, 0, 100);
-  spec.intensity = 20;
-  EXPECT_EQ(RGB(255, 204, 224), panelkit::WatermarkColor(spec));
+  WatermarkSpec watermark{};
+  SetWatermarkDefaults(&watermark);
+  watermark.color = RGB(205, 205, 205);
+  EXPECT_EQ(RGB(205, 205, 205), panelkit::WatermarkColor(watermark));
+  watermark.intensity = 0;
+  EXPECT_EQ(RGB(255, 255, 255), panelkit::WatermarkColor(watermark));
+  watermark.color = RGB(0, 0, 0);
+  watermark.intensity = 50;
+  EXPECT_EQ(RGB(127, 127, 127), panelkit::WatermarkColor(watermark));
+  watermark.color = RGB(255, 0, 100);
+  watermark.intensity = 20;
+  EXPECT_EQ(RGB(255, 204, 224), panelkit::WatermarkColor(watermark));
 }
 
 TEST(WatermarkFont, StyleEffectsAngleAndFace) {
-  WatermarkSpec spec{};
-  SetWatermarkDefaults(&spec);
-  spec.angle = 45.0;
-  spec.fontStyle = 3;
-  spec.effects = 3;
-  spec.charSet = 0x1FF;
-  std::char_traits<char16_t>::copy(spec.fontFace, u"A face name that is longer than thirty-one units", 49);
-  const LOGFONTW font = panelkit::WatermarkFont(spec, -600);
+  WatermarkSpec watermark{};
+  SetWatermarkDefaults(&watermark);
+  watermark.angle = 45.0;
+  watermark.fontStyle = 3;
+  watermark.effects = 3;
+  watermark.charSet = 0x1FF;
+  std::char_traits<char16_t>::copy(watermark.fontFace, u"A face name that is longer than thirty-one units", 49);
+  const LOGFONTW font = panelkit::WatermarkFont(watermark, -600);
   EXPECT_EQ(-600, font.lfHeight);
   EXPECT_EQ(0, font.lfWidth);
   EXPECT_EQ(450, font.lfEscapement);
@@ -137,10 +137,10 @@ TEST(WatermarkFont, StyleEffectsAngleAndFace) {
   EXPECT_EQ(1, font.lfStrikeOut);
   EXPECT_EQ(0xFF, font.lfCharSet);
   EXPECT_EQ(std::u16string(u"A face name that is longer than"), font.lfFaceName);
-  spec.fontStyle = 1;
-  spec.angle = -12.34;
-  EXPECT_EQ(FW_NORMAL, panelkit::WatermarkFont(spec, -1).lfWeight);
-  EXPECT_EQ(-123, panelkit::WatermarkFont(spec, -1).lfEscapement);
+  watermark.fontStyle = 1;
+  watermark.angle = -12.34;
+  EXPECT_EQ(FW_NORMAL, panelkit::WatermarkFont(watermark, -1).lfWeight);
+  EXPECT_EQ(-123, panelkit::WatermarkFont(watermark, -1).lfEscapement);
 }
 
 TEST_F(WatermarkDrawing, EachPositionPutsTheTextInItsBox) {

@@ -19,15 +19,15 @@ using psdriver_test::InstalledPrinter;
 using psdriver_test::InstallPrinter;
 
 WatermarkSpec Named(const std::u16string& name, LONG fontSize = 40) {
-  WatermarkSpec spec;
-  SetWatermarkDefaults(&spec);
-  std::memset(spec.name, 0, sizeof(spec.name));
-  name.copy(spec.name, std::min<size_t>(name.size(), 127));
-  spec.fontSize = fontSize;
-  return spec;
+  WatermarkSpec watermark;
+  SetWatermarkDefaults(&watermark);
+  std::memset(watermark.name, 0, sizeof(watermark.name));
+  name.copy(watermark.name, std::min<size_t>(name.size(), 127));
+  watermark.fontSize = fontSize;
+  return watermark;
 }
 
-bool Save(HANDLE printer, const WatermarkSpec& spec) { return panelkit::SaveWatermark(printer, &spec); }
+bool Save(HANDLE printer, const WatermarkSpec& watermark) { return panelkit::SaveWatermark(printer, &watermark); }
 
 class WatermarkStoreTest : public ::testing::Test {
  protected:
