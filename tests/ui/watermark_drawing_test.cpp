@@ -316,6 +316,32 @@ TEST_F(WatermarkDrawing, ValuesBeyondAnyPageDrawNothing) {
   }
 }
 
+// The device mode and the cell come from the printing program: values beyond any sheet (with the
+// largest font, offset and cell scale a watermark may carry) draw nothing rather than overflow.
+TEST_F(WatermarkDrawing, DeviceValuesBeyondAnySheetDrawNothing) {
+  const struct {
+    SHORT dpi;
+    SHORT scale;
+    RECT cell;
+    int result;
+  } cases[] = {
+      {32767, 100, {0, 0, kWidth, kHeight}, 0},
+      {kDpi, 32767, {0, 0, kWidth, kHeight}, 0},
+      {kDpi, 100, {-2000000000, 0, 2000000000, kHeight}, 0},
+      {kDpi, 100, {0, -2000000000, kWidth, 2000000000}, 0},
+      {9600, 1000, {0, 0, kWidth, kHeight}, 0},  // in range, but the text box would outgrow any sheet
+      {kDpi, 100, {0, 0, kWidth, kHeight}, 1},
+  };
+  spec_.fontSize = 10000;
+  spec_.offsetHorizontal = 1000.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi) + " dpi, scale " + std::to_string(c.scale));
+    devmode_.dmPrintQuality = c.dpi;
+    devmode_.dmScale = c.scale;
+    EXPECT_EQ(c.result, Draw(true, &c.cell, c.result == 1 ? 1.0f : 16.0f));
+  }
+}
+
 TEST_F(WatermarkDrawing, LeavesTheContextsTextStateAsItFoundIt) {
   SetTextColor(hdc_, RGB(1, 2, 3));
   SetBkMode(hdc_, OPAQUE);

@@ -3,6 +3,7 @@
 #include <winbase.h>
 #include <winuser.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -109,7 +110,7 @@ int DrawWatermark(HDC hdc, HANDLE printer, const PluginDevmode* record, const DE
     return 0;
   }
   if (watermark->text[0] == 0) return 1;
-  if (!GeometryInRange(*watermark, cellScale)) return 0;
+  if (!GeometryInRange(*watermark, cellScale) || !DeviceGeometryInRange(*publicDevmode, cellMode, cellRect)) return 0;
 
   std::u16string drawn;
   if (!PrepareWatermarkText(printer, hdc, *watermark, pageNumber, ExpandPrint, &drawn)) return 0;
@@ -144,29 +145,36 @@ int DrawWatermark(HDC hdc, HANDLE printer, const PluginDevmode* record, const DE
   }
 
   const PageBox page = MeasurePage(hdc, *publicDevmode, cellMode, cellRect, cellScale);
-  const POINT point = PlaceOnPage(*watermark, extent, page, record->watermarkMarginAdjust != 0, cellMode, dpi);
-  const int x = MulDiv((point.x + horizontal) * 10, devmodeScale, 1000);
-  const int y = MulDiv((point.y - vertical) * 10, devmodeScale, 1000);
-
-  if ((watermark->effects & 4) != 0) {
-    BeginPath(hdc);
-    TextOutW(hdc, x, y, text, textLength);
-    EndPath(hdc);
-    const HGDIOBJ previousPen = SelectObject(hdc, GetStockObject(DC_PEN));
-    SetDCPenColor(hdc, color);
-    StrokePath(hdc);
-    SelectObject(hdc, previousPen);
-  } else {
-    RECT clip;
-    SetRect(&clip, 0, 0, kUnclippedExtent, kUnclippedExtent);
-    ExtTextOutW(hdc, x, y, ETO_CLIPPED, &clip, text, static_cast<UINT>(textLength), nullptr);
+  const POINT point = ExtentInRange(extent)
+                          ? PlaceOnPage(*watermark, extent, page, record->watermarkMarginAdjust != 0, cellMode, dpi)
+                          : POINT{};
+  const long long unscaledX = (static_cast<long long>(point.x) + horizontal) * 10;
+  const long long unscaledY = (static_cast<long long>(point.y) - vertical) * 10;
+  const auto fitsInt = [](long long value) { return value >= INT_MIN && value <= INT_MAX; };
+  const bool placed = ExtentInRange(extent) && fitsInt(unscaledX) && fitsInt(unscaledY);
+  if (placed) {
+    const int x = MulDiv(static_cast<int>(unscaledX), devmodeScale, 1000);
+    const int y = MulDiv(static_cast<int>(unscaledY), devmodeScale, 1000);
+    if ((watermark->effects & 4) != 0) {
+      BeginPath(hdc);
+      TextOutW(hdc, x, y, text, textLength);
+      EndPath(hdc);
+      const HGDIOBJ previousPen = SelectObject(hdc, GetStockObject(DC_PEN));
+      SetDCPenColor(hdc, color);
+      StrokePath(hdc);
+      SelectObject(hdc, previousPen);
+    } else {
+      RECT clip;
+      SetRect(&clip, 0, 0, kUnclippedExtent, kUnclippedExtent);
+      ExtTextOutW(hdc, x, y, ETO_CLIPPED, &clip, text, static_cast<UINT>(textLength), nullptr);
+    }
   }
 
   SetTextColor(hdc, previousColor);
   SetBkMode(hdc, previousMode);
   SelectObject(hdc, previousFont);
   DeleteObject(font);
-  return 1;
+  return placed ? 1 : 0;
 }
 
 }  // namespace panelkit

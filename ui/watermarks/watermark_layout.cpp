@@ -73,6 +73,21 @@ bool GeometryInRange(const WatermarkSpec& watermark, double scale) {
          offsetFits(watermark.offsetHorizontal) && std::isfinite(scale) && scale > 0 && scale <= 16;
 }
 
+bool DeviceGeometryInRange(const DEVMODEW& devmode, bool cellMode, const RECT* cellRect) {
+  constexpr long kMaxDpi = 9600;
+  constexpr long kMaxScale = 1000;  // percent
+  constexpr long kMaxCell = 1L << 20;  // device units: some 145 feet at 600 dpi
+  const auto within = [](long value, long limit) { return value >= -limit && value <= limit; };
+  if (!within(devmode.dmPrintQuality, kMaxDpi) || !within(devmode.dmScale, kMaxScale)) return false;
+  return !cellMode || (within(cellRect->left, kMaxCell) && within(cellRect->top, kMaxCell) &&
+                       within(cellRect->right, kMaxCell) && within(cellRect->bottom, kMaxCell));
+}
+
+bool ExtentInRange(const SIZE& extent) {
+  constexpr LONG kMaxExtent = 1L << 26;
+  return extent.cx >= 0 && extent.cx <= kMaxExtent && extent.cy >= 0 && extent.cy <= kMaxExtent;
+}
+
 POINT PlaceOnEdge(DWORD position, int width, int height, double angleDegrees, const PlacementBox& box) {
   const double theta = angleDegrees * kRadiansPerDegree;
   const double c = std::cos(theta);

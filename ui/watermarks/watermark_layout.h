@@ -41,6 +41,12 @@ bool PrepareWatermarkText(HANDLE printer, HDC hdc, const WatermarkSpec& watermar
 // (a record can carry any value in these fields): it is not drawn, as when its font cannot be made,
 // so that no device coordinate leaves the range the graphics calls take.
 bool GeometryInRange(const WatermarkSpec& watermark, double scale);
+// The printing program's side of the geometry (the device mode's resolution and scale, the cell
+// of a reduced page) within what any sheet can use, so that placing the text cannot overflow.
+bool DeviceGeometryInRange(const DEVMODEW& devmode, bool cellMode, const RECT* cellRect);
+// A measured text box no larger than any sheet could hold (a huge font at a huge resolution is
+// not placed).
+bool ExtentInRange(const SIZE& extent);
 
 inline constexpr double kRadiansPerDegree = 0.017453292519943295;
 inline constexpr double kInchesPerMillimetre = 0.03937007874015748;
