@@ -49,7 +49,9 @@ DWORD DeliverJob(JobRecord* job) {
   if (const DWORD updated = UpdateJob(*job); updated != ERROR_SUCCESS) return updated;
 
   std::string error;
-  const bool sent = Send(port, SpooledJob{job->id, job->document, JobBytesPath(job->id)}, &error);
+  // A job with no bytes (its output went to a file, or was suppressed) has nothing for the port:
+  // sending it would replace what a file port holds with nothing.
+  const bool sent = job->bytes == 0 || Send(port, SpooledJob{job->id, job->document, JobBytesPath(job->id)}, &error);
   job->state = sent ? JobState::Printed : JobState::Error;
   job->error = base::FromUtf8(error);
   if (const DWORD updated = UpdateJob(*job); updated != ERROR_SUCCESS) return updated;

@@ -83,6 +83,14 @@ TEST_F(Ports, AFileIsReplacedByEachJobWhole) {
   EXPECT_EQ(ReadFile(out), "abc");
   // No temporary file is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  // A job without bytes (its output went to a file of its own, or was suppressed) is done, and
+  // leaves the port's file as it was.
+  const DWORD empty = Print(printer, "", u"empty", &delivered);
+  ASSERT_TRUE(delivered);
+  EXPECT_EQ(ReadFile(out), "abc");
+  InfoBuffer info;
+  ASSERT_NE(JobInfo1(printer, empty, &info), nullptr);
+  EXPECT_NE(JobInfo1(printer, empty, &info)->Status & JOB_STATUS_PRINTED, 0u);
 }
 
 TEST_F(Ports, AFolderGetsOneSafelyNamedFilePerJob) {
