@@ -1,17 +1,15 @@
 // qvx job and driver, as a user runs them: a job whose port refused it is listed with the reason,
 // resending it delivers exactly its bytes, and a driver in use is not removed.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include <winspool.h>
 
+#include "loopback_printer.h"
 #include "qvx_run_support.h"
 
 namespace {
@@ -19,47 +17,7 @@ namespace {
 using qvx::test::RunQvx;
 using qvx::test::TempDir;
 
-// A loopback socket bound to a free port; listening on it makes a printer that reads one job.
-class Loopback {
- public:
-  Loopback() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Loopback() {
-    if (reader_.joinable()) reader_.join();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  uint16_t port() const { return port_; }
-  void Listen() {
-    ::listen(fd_, 1);
-    reader_ = std::thread([this] {
-      const int connection = ::accept(fd_, nullptr, nullptr);
-      char buffer[4096];
-      for (ssize_t got; (got = ::read(connection, buffer, sizeof buffer)) > 0;) received_.append(buffer, size_t(got));
-      ::close(connection);
-    });
-  }
-  std::string Received() {
-    if (reader_.joinable()) reader_.join();
-    return received_;
-  }
-
- private:
-  int fd_ = -1;
-  uint16_t port_ = 0;
-  std::thread reader_;
-  std::string received_;
-};
+using qvx::test::LoopbackPrinter;
 
 // Spools one job for printer "Office" on `port` below `root`, in a child process, so that this
 // process's own state root stays untouched. The job id, or 0.
@@ -107,7 +65,7 @@ DWORD SpoolJob(const std::filesystem::path& root, const std::string& port, const
 
 TEST(JobCommand, AJobTheSocketRefusedIsListedWithTheReasonAndResendDeliversIt) {
   TempDir root;
-  Loopback printer;
+  LoopbackPrinter printer;
   const uint16_t port = printer.port();
   const std::string uri = "socket://127.0.0.1:" + std::to_string(port);
   const DWORD job = SpoolJob(root.path(), uri, "%!PS\nkept\n");
@@ -136,7 +94,7 @@ TEST(JobCommand, AJobTheSocketRefusedIsListedWithTheReasonAndResendDeliversIt) {
 
 TEST(JobCommand, ResendingAJobThatFailsAgainSaysWhy) {
   TempDir root;
-  Loopback refusing;
+  LoopbackPrinter refusing;
   const std::string uri = "socket://127.0.0.1:" + std::to_string(refusing.port());
   const DWORD job = SpoolJob(root.path(), uri, "bytes");
   ASSERT_NE(job, 0u);
@@ -151,7 +109,7 @@ TEST(JobCommand, ResendingAJobThatFailsAgainSaysWhy) {
 
 TEST(DriverCommand, ADriverInUseIsNotRemovedAndTheUserLearnsWhy) {
   TempDir root;
-  Loopback unused;
+  LoopbackPrinter unused;
   ASSERT_NE(SpoolJob(root.path(), "socket://127.0.0.1:" + std::to_string(unused.port()), "x"), 0u);
   const qvx::test::RunResult refused = RunQvx(root.path(), {"driver", "remove", "Office Driver"});
   EXPECT_EQ(refused.status, 1);
