@@ -1,5 +1,5 @@
-// Open keys and their handles. A handle is an opaque pointer to an open-key object; the predefined
-// roots resolve on every call, HKEY_CURRENT_USER to the calling thread's current-user hive.
+// Open keys and their handles, in the process's handle space. The predefined roots resolve on
+// every call, HKEY_CURRENT_USER to the calling thread's current-user hive.
 #pragma once
 
 #include <memory>
