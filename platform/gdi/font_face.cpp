@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "base/unicode.h"
@@ -117,9 +118,16 @@ struct FontFace::FreeTypeFace {
 std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, int weight, bool italic) {
   static std::mutex cacheMutex;
   static std::map<std::pair<std::string, int>, std::shared_ptr<const FontFace>> cache;
+  // fontconfig's answer for a request does not change while the process runs, and matching costs
+  // far more than drawing a watermark: each request is matched once.
+  static std::map<std::tuple<std::string, int, bool>, std::shared_ptr<const FontFace>> byRequest;
   static std::atomic<int> nextId{1};
-
   const std::string family = base::ToUtf8(faceName);
+  const auto request = std::make_tuple(family, weight, italic);
+  {
+    std::lock_guard cacheLock(cacheMutex);
+    if (auto found = byRequest.find(request); found != byRequest.end()) return found->second;
+  }
   FileChoice choice;
   {
     std::lock_guard lock(FreeTypeMutex());
@@ -128,7 +136,7 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
   // Requests that fontconfig sends to the same file share one face.
   const auto key = std::make_pair(choice.file, choice.index);
   std::lock_guard cacheLock(cacheMutex);
-  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  if (auto found = cache.find(key); found != cache.end()) return byRequest[request] = found->second;
 
   std::shared_ptr<FontFace> face(new FontFace);
   face->ft_ = std::make_unique<FreeTypeFace>();
@@ -172,6 +180,7 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
   if (m.underlineThickness <= 0) m.underlineThickness = std::max(1, m.unitsPerEm / 20);
   if (m.strikeoutThickness <= 0) m.strikeoutThickness = m.underlineThickness;
   cache.emplace(key, face);
+  byRequest.emplace(request, face);
   return face;
 }
 
