@@ -76,6 +76,7 @@ class PpdModel {
   // Names of the global attributes, in the order the description gives them, each once.
   const std::vector<std::string>& GlobalAttributeNames() const { return attributeNames_; }
 
+  const std::vector<PpdPageSize>& PageSizes() const { return pageSizes_; }
   const PpdPageSize* FindPageSize(std::string_view keyword) const;
 
   // Highest resolution of an option keyword such as "600dpi" or "600x1200dpi" (x, y); nothing when
