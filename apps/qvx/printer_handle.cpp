@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "spooler_cli.h"
+#include "text_codes.h"
 
 namespace qvx {
 
-Printer::Printer(const std::string& name) : name_(base::FromUtf8(name)) {
+Printer::Printer(const std::string& name) : name_(FromUtf8(name)) {
   if (OpenPrinterW(name_.data(), &handle_, nullptr)) return;
   const DWORD error = GetLastError();
   if (error == ERROR_INVALID_PRINTER_NAME) throw Failure("no printer named '" + name + "'");

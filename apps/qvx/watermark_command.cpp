@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "devmode_fields.h"
 #include "printer_handle.h"
-#include "watermark_store.h"
+#include "text_codes.h"
 #include "watermark_preview_command.h"
+#include "watermark_store.h"
 
 namespace qvx {
 
@@ -52,7 +52,7 @@ void List(Printer& printer) {
     const LONG status = RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_MORE_DATA) continue;
     if (status != ERROR_SUCCESS) break;
-    listing += base::ToUtf8(std::u16string_view(name, length)) + "\n";
+    listing += ToUtf8(std::u16string_view(name, length)) + "\n";
   }
   RegCloseKey(key);
   Write(listing);
@@ -61,7 +61,7 @@ void List(Printer& printer) {
 // Read by the plug-in's own store: 1 to 704 stored bytes over a defaulted record.
 void Show(Printer& printer, const std::string& name) {
   printer.TouchPreferences();
-  const std::u16string wideName = base::FromUtf8(name);
+  const std::u16string wideName = FromUtf8(name);
   WatermarkSpec watermark;
   if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), &watermark))
     throw Failure("no watermark named '" + name + "'");
