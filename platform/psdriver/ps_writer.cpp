@@ -122,6 +122,8 @@ void PsWriter::WriteSetup() {
     Write("[{\n%%BeginNonPPDFeature: NumCopies " + copies + "\n<< /NumCopies " + copies +
           (setup_.collate ? " /Collate true" : "") + " >> setpagedevice\n%%EndNonPPDFeature\n} stopped cleartomark\n");
   }
+  // The first page goes into the first cell even when its own setup's N-up calls are taken over.
+  if (Nup()) Write(SheetStartText(layout_, PageWidth(), PageHeight()));
   At(PSINJECT_ENDSETUP);
   Write("%%EndSetup\n");
 }
@@ -154,7 +156,7 @@ void PsWriter::WritePageSetup() {
   Write("%%BeginPageSetup\n");
   At(PSINJECT_BEGINPAGESETUP);
   if (Nup()) {
-    if ((shown_ - 1) % layout_.pagesPerSheet == 0) Write(SheetStartText(layout_, PageWidth(), PageHeight()));
+    Write(CellText(layout_, PageWidth(), PageHeight(), (shown_ - 1) % layout_.pagesPerSheet));
   } else if (setup_.landscape) {
     Write(Format("90 rotate 0 %g translate\n", -setup_.sheetWidth));
   }
@@ -204,7 +206,7 @@ void PsWriter::WriteBookletPages() {
 void PsWriter::WriteTrailer() {
   Write("%%Trailer\n");
   At(PSINJECT_TRAILER);
-  if (Nup()) Write("finalpage\n");
+  if (Nup()) Write(NupTrailerText());
   Replaceable(PSINJECT_PAGES, Format("%%%%Pages: %d\n", shown_));
   At(PSINJECT_DOCUMENTPROCESSCOLORSATEND);
   Write("%%EOF\n");

@@ -319,7 +319,8 @@ TEST_F(JobscribeJob, ManualDuplexNupJobsRunInGhostscript) {
     std::ofstream(file, std::ios::binary) << stream;
     const GhostscriptResult result = RunGhostscript(file);
     EXPECT_TRUE(result.ok) << perSheet << "\n" << result.output;
-    EXPECT_GE(result.pages, 2) << perSheet;
+    // Every sheet full but the last: six pages on three sheets of two, two sheets of four.
+    EXPECT_EQ(result.pages, perSheet == std::string("2") ? 3 : 2) << perSheet;
   }
 }
 
