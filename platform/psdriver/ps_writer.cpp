@@ -56,14 +56,21 @@ void PsWriter::WriteBetweenPages(std::string_view bytes) {
   output_.Write(bytes);
 }
 
-void PsWriter::AddInjection(DWORD point, DWORD pageNumber, std::string data) {
+bool PsWriter::AddInjection(DWORD point, DWORD pageNumber, std::string data) {
+  const bool page = IsPagePoint(point);
+  const bool passed = ended_ || (page ? pageNumber != 0 && (static_cast<int>(pageNumber) < current_ ||
+                                                            written_.contains({point, static_cast<int>(pageNumber)}))
+                                      : written_.contains({point, 0}));
+  if (passed) return false;
   if (!data.empty() && data.back() != '\n') data += '\n';
   injections_.push_back({point, pageNumber, std::move(data)});
+  return true;
 }
 
 void PsWriter::At(DWORD point) {
   inject_(point);
   const bool page = IsPagePoint(point);
+  written_.insert({point, page ? current_ : 0});
   for (const Injection& injection : injections_)
     if (injection.point == point &&
         (injection.pageNumber == 0 || (page && injection.pageNumber == static_cast<DWORD>(current_))))
