@@ -61,10 +61,11 @@ CREATE TABLE IF NOT EXISTS jobs(
   error TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS jobs_by_printer ON jobs(printer, id);
 CREATE INDEX IF NOT EXISTS jobs_by_state ON jobs(state, id);
-PRAGMA user_version = 2;
+CREATE INDEX IF NOT EXISTS jobs_by_printer_state ON jobs(printer, state);
+PRAGMA user_version = 3;
 )sql";
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 int SchemaVersion(sqlite3* db) {
   sqlite3_stmt* statement = nullptr;
