@@ -53,6 +53,12 @@ inline constexpr Rgb kDraftGrey{205, 205, 205};
 
 bool GhostscriptAvailable();
 
+// A file's pages as Ghostscript renders them with the given options, as pictures in folder.
+std::vector<Page> RenderWithGhostscript(const std::filesystem::path& file, const std::filesystem::path& folder, int dpi,
+                                        const std::string& options);
+// The pixels that are ink on one page and not on the other.
+int InkDifference(const Page& a, const Page& b);
+
 class PrintTest {
  public:
   // Installs the bundled Demo printer as "Demo" in a fresh state root.
