@@ -147,17 +147,6 @@ TEST_F(PrintDocuments, PaperIsTheOneAskedForAndAnUnknownSizeIsNamedWithTheSizesT
   EXPECT_NE(unknown.err.find("Letter, Legal, Executive, A4, A5"), std::string::npos) << unknown.err;
 }
 
-template <typename Test>
-qvx::test::InkBox BoxWhere(const Page& page, Test test) {
-  qvx::test::InkBox box{page.width(), page.height(), -1, -1};
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) {
-      if (!test(page.At(x, y))) continue;
-      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
-    }
-  return box;
-}
-
 // Five page sizes, each page with a blue band along its bottom edge and a red square in its top
 // right corner. Landscape turns every page a quarter, whatever its own shape: the band lies along
 // the sheet's right edge and the square in its top left corner, never the other way round.
@@ -177,8 +166,8 @@ TEST_F(PrintDocuments, LandscapeTurnsEveryPageAQuarterTheSameWay) {
     ASSERT_EQ(5u, pages.size());
     for (size_t p = 0; p < pages.size(); ++p) {
       SCOPED_TRACE("page " + std::to_string(p + 1));
-      const qvx::test::InkBox blue = BoxWhere(pages[p], [](qvx::test::Rgb c) { return c.b > 150 && c.r < 100; });
-      const qvx::test::InkBox red = BoxWhere(pages[p], [](qvx::test::Rgb c) { return c.r > 150 && c.b < 100; });
+      const qvx::test::InkBox blue = qvx::test::BoxWhere(pages[p], [](qvx::test::Rgb c) { return c.b > 150 && c.r < 100; });
+      const qvx::test::InkBox red = qvx::test::BoxWhere(pages[p], [](qvx::test::Rgb c) { return c.r > 150 && c.b < 100; });
       ASSERT_FALSE(blue.empty());
       ASSERT_FALSE(red.empty());
       EXPECT_GT(blue.left, pages[p].width() / 2);
