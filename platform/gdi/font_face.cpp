@@ -182,12 +182,33 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
 FontFace::~FontFace() = default;
 
 unsigned FontFace::GlyphIndex(char32_t codePoint) const {
-  std::lock_guard lock(FreeTypeMutex());
-  return Fonts().FT_Get_Char_Index(ft_->face, codePoint);
+  std::lock_guard lock(mutex_);
+  return IndexLocked(codePoint);
+}
+
+unsigned FontFace::IndexLocked(char32_t codePoint) const {
+  if (const auto found = indices_.find(codePoint); found != indices_.end()) return found->second;
+  std::lock_guard ftLock(FreeTypeMutex());
+  return indices_[codePoint] = Fonts().FT_Get_Char_Index(ft_->face, codePoint);
+}
+
+void FontFace::MapCharacters(const std::vector<char32_t>& characters, std::vector<unsigned>* glyphs,
+                             std::vector<int>* advances) const {
+  glyphs->resize(characters.size());
+  advances->resize(characters.size());
+  std::lock_guard lock(mutex_);
+  for (size_t i = 0; i < characters.size(); ++i) {
+    (*glyphs)[i] = IndexLocked(characters[i]);
+    (*advances)[i] = LoadLocked((*glyphs)[i]).advance;
+  }
 }
 
 const FontFace::Glyph& FontFace::Load(unsigned glyph) const {
   std::lock_guard lock(mutex_);
+  return LoadLocked(glyph);
+}
+
+const FontFace::Glyph& FontFace::LoadLocked(unsigned glyph) const {
   if (auto found = glyphs_.find(glyph); found != glyphs_.end()) return found->second;
   Glyph loaded;
   {

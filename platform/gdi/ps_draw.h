@@ -66,7 +66,7 @@ class PsDrawingSurface final : public DrawingSurface {
   void BeginClip(std::string& out, const Region* clip);
   void EndClip(std::string& out, const Region* clip);
   GlyphSlot Slot(const FontFace& face, unsigned glyph, char32_t character, std::string& definitions,
-                 std::map<int, FaceFonts>& fonts) const;
+                 FaceFonts& faceFonts) const;
 
   PageSink sink_;
   PageGeometry geometry_;
