@@ -4,6 +4,7 @@
 // printer and raster contexts agree to the unit.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,7 +81,12 @@ class FontFace {
   int id_ = 0;
   mutable std::mutex mutex_;
   mutable std::unordered_map<unsigned, Glyph> glyphs_;
-  mutable std::unordered_map<char32_t, unsigned> indices_;  // by character: text asks again and again
+  // Text asks for the same characters again and again: the first 256 by table, the rest by hash.
+  static constexpr unsigned kNoGlyph = ~0u;
+  mutable std::array<unsigned, 256> latinIndices_;
+  mutable std::unordered_map<char32_t, unsigned> indices_;
+  mutable std::vector<int> advances_;  // by glyph, of the glyphs loaded; kNoAdvance for the others
+  static constexpr int kNoAdvance = -1;
 };
 
 }  // namespace qvx::gdi
