@@ -26,7 +26,8 @@ std::string Magic(const std::filesystem::path& path) {
   return std::string(head, static_cast<size_t>(in.gcount()));
 }
 
-// pdftops, found on the PATH and run without a shell.
+// pdftops, by the absolute path the build found it at, run without a shell: a CUPS filter runs
+// with CUPS' filter folder first on the PATH, where another program is also called pdftops.
 // pdftops shrinks larger pages onto the paper and centres smaller ones.
 std::filesystem::path ConvertPdf(const std::filesystem::path& pdf, const std::filesystem::path& workDir, int index,
                                  PaperSize paper) {
@@ -39,8 +40,8 @@ std::filesystem::path ConvertPdf(const std::filesystem::path& pdf, const std::fi
   char* argv[] = {program.data(), widthOption.data(), width.data(), heightOption.data(), height.data(),
                   input.data(), output.data(), nullptr};
   pid_t child = 0;
-  if (posix_spawnp(&child, "pdftops", nullptr, nullptr, argv, environ) != 0)
-    throw Failure(pdf.string() + ": cannot convert the PDF document: pdftops is not available");
+  if (posix_spawn(&child, QVX_PDFTOPS, nullptr, nullptr, argv, environ) != 0)
+    throw Failure(pdf.string() + ": cannot convert the PDF document: " QVX_PDFTOPS " is not available");
   int status = 0;
   pid_t waited = 0;
   while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
