@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ghostscript.h"
 #include "print_watermark_support.h"
 #include "private_cups_support.h"
 #include "qvx_run_support.h"
@@ -50,7 +51,7 @@ class CupsQueueTest : public qvx::test::PrintTest, public ::testing::Test {
     // cupsd started by another user runs filters as that user, and qvx cups add installs the
     // filter only as root.
     if (::geteuid() != 0) GTEST_SKIP() << "the CUPS tests run as root, as cupsd does";
-    if (!qvx::test::GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript (gs, ps2pdf) is not installed";
+    if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript (gs, ps2pdf) is not installed";
     pdf_ = (*this / "letter.pdf").string();
     ASSERT_EQ(0, std::system(("ps2pdf -sPAPERSIZE=letter " + kSample.string() + " " + pdf_ + " > /dev/null 2>&1").c_str()));
     const RunResult added = Qvx(server_, {"cups", "add", "Office", "-P", "Demo", "--device", "file:" + Device(), "--shared"});

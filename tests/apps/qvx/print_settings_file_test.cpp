@@ -53,7 +53,7 @@ TEST_F(PrintSettingsFile, FeatureSelectsAnOptionOfThePrinterDescription) {
   const RunResult unknown = Print("unknown.prn", {"--feature", "InputSlot=Tray9", Document()});
   EXPECT_NE(std::string::npos, unknown.err.find("the printer's description has no Tray9 for InputSlot")) << unknown.err;
   const RunResult paper = Print("paper.prn", {"--paper", "Tabloid", Document()});
-  EXPECT_NE(std::string::npos, paper.err.find("has no Tabloid for PageSize")) << paper.err;
+  EXPECT_NE(std::string::npos, paper.err.find("the printer has no paper size 'Tabloid'")) << paper.err;
 }
 
 }  // namespace
