@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "base/program_directory.h"
 #include "command.h"
 #include "cups_description.h"
 #include "printer_handle.h"
@@ -31,9 +30,8 @@ constexpr std::string_view kUsage =
     "the server, add also installs the queue's filter in CUPS' filter folder. --shared offers the\n"
     "queue to other machines (CUPS shares it once the server shares printers: cupsctl --share-printers).";
 
-// The programs and modules the filter runs, copied below CUPS' program folder.
+// The programs the filter runs, copied below CUPS' program folder with the modules beside them.
 constexpr const char* kRuntimePrograms[] = {"qvx", "qvx-cups-filter"};
-constexpr const char* kRuntimeModules[] = {"libqvxplatform.so", "panelkit.so", "jobscribe.so"};
 
 std::string Description(const std::string& printerName) {
   Printer printer(printerName);
@@ -133,17 +131,21 @@ void Copy(const std::filesystem::path& from, const std::filesystem::path& to) {
 }
 
 // CUPS runs filters as its own unprivileged user, which may not reach the build's folder: the
-// filter, the program it runs and the driver's modules are copied below CUPS' program folder,
-// and the filter folder gets a link to the filter.
+// filter, the program it runs and the platform's and driver's modules are copied below CUPS'
+// program folder, and the filter folder gets a link to the filter. Running add again after a
+// rebuild replaces them.
 void InstallFilter() {
   const std::filesystem::path serverBin = ServerBin();
   const std::filesystem::path runtime = serverBin / "qvx";
-  const std::filesystem::path programs = base::ProgramDirectory();
   std::error_code ec;
+  const std::filesystem::path programs = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  if (ec) throw Failure("cannot find the program's own folder: " + ec.message());
   std::filesystem::create_directories(runtime / "bin", ec);
   std::filesystem::create_directories(runtime / "lib", ec);
   for (const char* program : kRuntimePrograms) Copy(programs / program, runtime / "bin" / program);
-  for (const char* module : kRuntimeModules) Copy(programs.parent_path() / "lib" / module, runtime / "lib" / module);
+  for (const auto& module : std::filesystem::directory_iterator(programs.parent_path() / "lib", ec))
+    if (module.path().extension() == ".so") Copy(module.path(), runtime / "lib" / module.path().filename());
+  if (ec) throw Failure("cannot read the driver's modules: " + ec.message());
   const std::filesystem::path link = serverBin / "filter" / cups::kFilterName;
   std::filesystem::remove(link, ec);
   std::filesystem::create_symlink(runtime / "bin" / "qvx-cups-filter", link, ec);
