@@ -6,10 +6,10 @@
 // Filter conventions: argv is queue, job, user, title, copies, options[, file]; the queue's
 // printer description is in $PPD; progress and failures go to standard error as "PAGE:",
 // "INFO:" and "ERROR:" lines; the exit status is 0, or 1 for a failed job.
-#include "cups_ppd.h"
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include "cups_ppd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -58,7 +58,8 @@ class JobRoot {
   JobRoot() {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/qvx-cups-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw JobFailed{"cannot create the job's folder: " + std::string(std::strerror(errno))};
+    if (mkdtemp(pattern.data()) == nullptr)
+      throw JobFailed{"cannot create the job's folder: " + std::string(std::strerror(errno))};
     path_ = pattern;
   }
   ~JobRoot() {
@@ -134,7 +135,8 @@ int Filter(int argc, char** argv) {
   const std::filesystem::path job = root.path() / "job.prn";
   const std::string document = Document(argc, argv, root);
   std::fprintf(stderr, "INFO: preparing the job\n");
-  Run(qvx, {qvx, "printer", "add", kPrinter, "--ppd", ppdPath, "--port", "file:" + (root.path() / "port.prn").string()}, root, "");
+  Run(qvx, {qvx, "printer", "add", kPrinter, "--ppd", ppdPath, "--port", "file:" + (root.path() / "port.prn").string()},
+      root, "");
   std::vector<std::string> args{qvx, "print", "-P", kPrinter, "-o", job.string(), "--settings", "/dev/fd/3"};
   args.insert(args.end(), print.arguments.begin(), print.arguments.end());
   args.push_back(document);  // absolute: never taken for an option

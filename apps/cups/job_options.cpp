@@ -87,7 +87,8 @@ Resolved Resolve(ppd_file_t* ppd, const Options& options, const QueueOption& que
       return resolved;
     }
   }
-  throw JobRefused(keyword + ": '" + value + "' is not valid; valid values are " + Choices(*option, queueOption.customLength));
+  throw JobRefused(keyword + ": '" + value + "' is not valid; valid values are " +
+                   Choices(*option, queueOption.customLength));
 }
 
 const QueueChoice* Choice(const QueueOption& option, std::string_view keyword) {
@@ -105,7 +106,10 @@ std::vector<std::string> WatermarkFields(ppd_file_t* ppd, const std::string& key
   int high = -1;
   for (const char* at = attribute->value; *at != 0; ++at) {
     const char c = *at;
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : -1;
     if (digit < 0) continue;
     if (high < 0) {
       high = digit;
@@ -137,9 +141,11 @@ void AddWatermarks(ppd_file_t* ppd, const Options& options, PrintSettings* print
   // As the Watermark page stores them: 1 every page, 2 odd and even pages, 3 the first and the others.
   print->settings.push_back("watermarksOn=1");
   print->settings.push_back(std::string("watermarkOrder=") + (!hasOther ? "1" : order.choice == "OddEven" ? "2" : "3"));
-  for (const std::string& field : WatermarkFields(ppd, first.choice)) print->settings.push_back("watermarkFirst." + field);
+  for (const std::string& field : WatermarkFields(ppd, first.choice))
+    print->settings.push_back("watermarkFirst." + field);
   if (hasOther)
-    for (const std::string& field : WatermarkFields(ppd, other.choice)) print->settings.push_back("watermarkOther." + field);
+    for (const std::string& field : WatermarkFields(ppd, other.choice))
+      print->settings.push_back("watermarkOther." + field);
   print->settings.push_back(std::string("watermarkOverPage=") + (placement.choice == "Over" ? "1" : "0"));
 }
 
@@ -152,7 +158,8 @@ void AddOutput(ppd_file_t* ppd, const Options& options, const JobRequest& reques
     // asks for another output, which would print it without the PIN.
     if (output.given && chosen != kConfidentialChoice)
       throw JobRefused("job-password: a PIN holds only Confidential Print jobs, not " + chosen);
-    if (!output.offered || ppdFindChoice(ppdFindOption(ppd, "OutputOption"), std::string(kConfidentialChoice).c_str()) == nullptr)
+    if (!output.offered ||
+        ppdFindChoice(ppdFindOption(ppd, "OutputOption"), std::string(kConfidentialChoice).c_str()) == nullptr)
       throw JobRefused("job-password: this printer does not hold confidential jobs");
     if (std::string_view(password).size() > kPinLength) throw JobRefused("Please enter a 4-digit PIN.");
     chosen = kConfidentialChoice;
@@ -166,7 +173,8 @@ void AddOutput(ppd_file_t* ppd, const Options& options, const JobRequest& reques
     const Resolved resolved = Resolve(ppd, options, option);
     // A queue default that the settings record has already is left to the record, as qvx print
     // leaves a setting that is not asked for.
-    if (!resolved.offered || (resolved.text.empty() && resolved.choice == option.defaultChoice && option.keyword != kHoldUserOption))
+    if (!resolved.offered ||
+        (resolved.text.empty() && resolved.choice == option.defaultChoice && option.keyword != kHoldUserOption))
       continue;
     if (option.keyword == kHoldUserOption) {
       if (held) print->settings.push_back("holdUserName=" + (resolved.text.empty() ? request.user : resolved.text));
@@ -231,7 +239,9 @@ void AddFeatures(ppd_file_t* ppd, const Options& options, PrintSettings* print) 
       if (keyword == "PageSize") {
         args.insert(args.end(), {"--paper", choice});
       } else if (keyword == "Duplex" && (choice == "None" || choice == "DuplexNoTumble" || choice == "DuplexTumble")) {
-        args.insert(args.end(), {"--duplex", choice == "None" ? "none" : choice == "DuplexNoTumble" ? "long" : "short"});
+        args.insert(args.end(), {"--duplex", choice == "None"             ? "none"
+                                             : choice == "DuplexNoTumble" ? "long"
+                                                                          : "short"});
       } else {
         args.insert(args.end(), {"--feature", std::string(keyword) + "=" + choice});
       }
@@ -245,7 +255,8 @@ void AddFeatures(ppd_file_t* ppd, const Options& options, PrintSettings* print) 
       rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
       bool known = false;
       for (const char* feature : {"PageSize", "InputSlot", "MediaType"})
-        if (ppd_option_t* option = ppdFindOption(ppd, feature); option != nullptr && ppdFindChoice(option, part.c_str()))
+        if (ppd_option_t* option = ppdFindOption(ppd, feature);
+            option != nullptr && ppdFindChoice(option, part.c_str()))
           known = true;
       const pwg_media_t* size = pwgMediaForPWG(part.c_str());
       if (size == nullptr) size = pwgMediaForLegacy(part.c_str());

@@ -68,9 +68,11 @@ int Ppd(Args args) {
 // name becomes part of the queue's address.
 void CheckQueueName(const std::string& name) {
   bool plain = !name.empty() && name.size() <= 127;
-  for (unsigned char c : name) plain = plain && c > ' ' && c < 0x7F && c != '/' && c != '#' && c != '\\' && c != '\'' && c != '"';
+  for (unsigned char c : name)
+    plain = plain && c > ' ' && c < 0x7F && c != '/' && c != '#' && c != '\\' && c != '\'' && c != '"';
   if (!plain)
-    throw UsageError("'" + name + "' is not a queue name: use up to 127 letters, digits and punctuation other than / # \\ ' \"");
+    throw UsageError("'" + name +
+                     "' is not a queue name: use up to 127 letters, digits and punctuation other than / # \\ ' \"");
 }
 
 struct HttpCloser {
@@ -80,7 +82,8 @@ struct HttpCloser {
 class Server {
  public:
   Server() : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr)) {
-    if (!http_) throw Failure(std::string("cannot reach the CUPS server ") + cupsServer() + ": " + cupsLastErrorString());
+    if (!http_)
+      throw Failure(std::string("cannot reach the CUPS server ") + cupsServer() + ": " + cupsLastErrorString());
   }
 
   // A request about one queue, answered; Failure with CUPS' reason when it is refused.
@@ -88,7 +91,8 @@ class Server {
             const char* file = nullptr) {
     ipp_t* request = ippNewRequest(operation);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", queue.c_str());
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     queue.c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     if (fill) fill(request);
@@ -175,19 +179,23 @@ int Add(Args args) {
   if (geteuid() == 0) {
     InstallFilter();
   } else if (!std::filesystem::exists(ServerBin() / "filter" / cups::kFilterName)) {
-    std::printf("note: the queue's filter is not in CUPS' filter folder here; run 'qvx cups add' as root on the "
-                "CUPS server once to install it\n");
+    std::printf(
+        "note: the queue's filter is not in CUPS' filter folder here; run 'qvx cups add' as root on the "
+        "CUPS server once to install it\n");
   }
   Server server;
-  server.Send(IPP_OP_CUPS_ADD_MODIFY_PRINTER, queue, [&](ipp_t* request) {
-    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, device->c_str());
-    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, printer->c_str());
-    ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
-    ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-shared", shared ? 1 : 0);
-    ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
-  }, description.path());
-  std::printf("added %squeue '%s' on %s for printer '%s', device %s\n", shared ? "shared " : "", queue.c_str(), cupsServer(),
-              printer->c_str(), device->c_str());
+  server.Send(
+      IPP_OP_CUPS_ADD_MODIFY_PRINTER, queue,
+      [&](ipp_t* request) {
+        ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, device->c_str());
+        ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, printer->c_str());
+        ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+        ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-shared", shared ? 1 : 0);
+        ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+      },
+      description.path());
+  std::printf("added %squeue '%s' on %s for printer '%s', device %s\n", shared ? "shared " : "", queue.c_str(),
+              cupsServer(), printer->c_str(), device->c_str());
   return 0;
 }
 

@@ -85,8 +85,8 @@ std::string Label(std::string_view utf8) {
 std::string Keyword(std::string_view name, std::set<std::string>* taken) {
   std::string keyword;
   for (char c : name) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '_' || c == '.';
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
     keyword += plain ? c : '_';
   }
   keyword = keyword.substr(0, 36);
@@ -111,19 +111,22 @@ std::string EncodedFields(const QueueWatermark& watermark) {
   return encoded;
 }
 
-void WriteOption(std::ostream& out, const QueueOption& option, const std::vector<std::pair<std::string, std::string>>& extra,
-                 const Offered& offered) {
+void WriteOption(std::ostream& out, const QueueOption& option,
+                 const std::vector<std::pair<std::string, std::string>>& extra, const Offered& offered) {
   const bool boolean = option.choices.size() == 2 && option.choices[0].keyword == "False";
   out << "*OpenUI *" << option.keyword << "/" << option.label << ": " << (boolean ? "Boolean" : "PickOne") << "\n";
   out << "*OrderDependency: 100 AnySetup *" << option.keyword << "\n";
   out << "*Default" << option.keyword << ": " << option.defaultChoice << "\n";
   for (const QueueChoice& choice : option.choices)
-    if (offered.Has(choice.needs)) out << "*" << option.keyword << " " << choice.keyword << "/" << choice.label << ": \"\"\n";
-  for (const auto& [keyword, label] : extra) out << "*" << option.keyword << " " << keyword << "/" << label << ": \"\"\n";
+    if (offered.Has(choice.needs))
+      out << "*" << option.keyword << " " << choice.keyword << "/" << choice.label << ": \"\"\n";
+  for (const auto& [keyword, label] : extra)
+    out << "*" << option.keyword << " " << keyword << "/" << label << ": \"\"\n";
   out << "*CloseUI: *" << option.keyword << "\n";
   if (option.customLength > 0) {
     out << "*Custom" << option.keyword << " True/" << option.label << ": \"\"\n";
-    out << "*ParamCustom" << option.keyword << " Text/" << option.label << ": 1 string 1 " << option.customLength << "\n";
+    out << "*ParamCustom" << option.keyword << " Text/" << option.label << ": 1 string 1 " << option.customLength
+        << "\n";
   }
 }
 
@@ -156,7 +159,8 @@ std::string MakeQueueDescription(const std::filesystem::path& printerDescription
 
   std::set<std::string> taken{std::string(cups::kNoWatermarkChoice)};
   std::vector<std::pair<std::string, std::string>> library;
-  for (const QueueWatermark& watermark : watermarks) library.emplace_back(Keyword(watermark.name, &taken), Label(watermark.name));
+  for (const QueueWatermark& watermark : watermarks)
+    library.emplace_back(Keyword(watermark.name, &taken), Label(watermark.name));
 
   out << "\n*% The driver's own settings, which the queue's filter gives the plug-ins.\n";
   out << "*OpenGroup: QvxDriver/Driver Settings\n";

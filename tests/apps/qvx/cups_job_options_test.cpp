@@ -17,7 +17,8 @@ using qvx::cups::JobRefused;
 using qvx::cups::MapJob;
 using qvx::cups::PrintSettings;
 
-const std::filesystem::path kDemo = std::filesystem::path(__FILE__).parent_path() / "../../../printers/quorvex-demo.ppd";
+const std::filesystem::path kDemo =
+    std::filesystem::path(__FILE__).parent_path() / "../../../printers/quorvex-demo.ppd";
 
 struct PpdCloser {
   void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
@@ -27,7 +28,8 @@ class CupsJobOptions : public testing::Test {
  protected:
   void SetUp() override {
     const std::string description = qvx::MakeQueueDescription(
-        kDemo, {{"Draft", {{"name", "Draft"}, {"text", "DRAFT"}}}, {"Top \"Secret\": A", {{"name", "Top \"Secret\": A"}}}});
+        kDemo,
+        {{"Draft", {{"name", "Draft"}, {"text", "DRAFT"}}}, {"Top \"Secret\": A", {{"name", "Top \"Secret\": A"}}}});
     qvx::test::WriteFile(temp_ / "queue.ppd", description);
     ppd_.reset(ppdOpenFile((temp_ / "queue.ppd").c_str()));
     ASSERT_TRUE(ppd_) << description;
@@ -73,16 +75,19 @@ TEST_F(CupsJobOptions, OptionsAndAttributesBecomeQvxPrintArgumentsAndSettings) {
        {"color.correction=2", "color.balanceOn=1", "color.balanceCyan=-5", "color.balanceBlack=5", "color.tintwise=2"}},
       {"Watermark=Draft PlaceWatermark=Over",
        {},
-       {"watermarksOn=1", "watermarkOrder=1", "watermarkFirst.name=Draft", "watermarkFirst.text=DRAFT", "watermarkOverPage=1"}},
+       {"watermarksOn=1", "watermarkOrder=1", "watermarkFirst.name=Draft", "watermarkFirst.text=DRAFT",
+        "watermarkOverPage=1"}},
       {"Watermark=Draft OtherWatermark=Top__Secret___A PagesForOtherWatermark=OddEven",
        {},
-       {"watermarkOrder=2", "watermarkFirst.name=Draft", "watermarkOther.name=Top \"Secret\": A", "watermarkOverPage=0"}},
+       {"watermarkOrder=2", "watermarkFirst.name=Draft", "watermarkOther.name=Top \"Secret\": A",
+        "watermarkOverPage=0"}},
   };
   for (const auto& c : cases) {
     const PrintSettings print = Map(c.options);
     EXPECT_TRUE(Has(print.arguments, c.arguments)) << c.options;
     for (const std::string& line : c.settings)
-      EXPECT_NE(print.settings.end(), std::find(print.settings.begin(), print.settings.end(), line)) << c.options << ": " << line;
+      EXPECT_NE(print.settings.end(), std::find(print.settings.begin(), print.settings.end(), line))
+          << c.options << ": " << line;
   }
   // Two copies, and nothing asked for beyond the record's own defaults.
   const PrintSettings plain = Map("", "2");

@@ -53,8 +53,10 @@ class CupsQueueTest : public qvx::test::PrintTest, public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "the CUPS tests run as root, as cupsd does";
     if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript (gs, ps2pdf) is not installed";
     pdf_ = (*this / "letter.pdf").string();
-    ASSERT_EQ(0, std::system(("ps2pdf -sPAPERSIZE=letter " + kSample.string() + " " + pdf_ + " > /dev/null 2>&1").c_str()));
-    const RunResult added = Qvx(server_, {"cups", "add", "Office", "-P", "Demo", "--device", "file:" + Device(), "--shared"});
+    ASSERT_EQ(
+        0, std::system(("ps2pdf -sPAPERSIZE=letter " + kSample.string() + " " + pdf_ + " > /dev/null 2>&1").c_str()));
+    const RunResult added =
+        Qvx(server_, {"cups", "add", "Office", "-P", "Demo", "--device", "file:" + Device(), "--shared"});
     ASSERT_EQ(0, added.status) << added.err;
   }
 
@@ -88,8 +90,9 @@ const std::vector<std::string> kConfidentialDraft = {"-o", "job-password=1234", 
 TEST_F(CupsQueueTest, ConfidentialJobArrivesHeldWithItsPinAndDraftUnderItsPagesAsQvxPrintMakesIt) {
   ASSERT_EQ("completed", Lp(server_, kConfidentialDraft)) << server_.ErrorLog();
   const std::string job = ReadFile(Device());
-  EXPECT_NE(std::string::npos, job.find("@PJL SET JOBNAME = \"Q3 report\"\n@PJL SET USERNAME = \"" + UserName() +
-                                        "\"\n@PJL SET HOLD = ON\n@PJL SET HOLDTYPE = PRIVATE\n@PJL SET HOLDKEY = \"1234\"\n"))
+  EXPECT_NE(std::string::npos,
+            job.find("@PJL SET JOBNAME = \"Q3 report\"\n@PJL SET USERNAME = \"" + UserName() +
+                     "\"\n@PJL SET HOLD = ON\n@PJL SET HOLDTYPE = PRIVATE\n@PJL SET HOLDKEY = \"1234\"\n"))
       << job.substr(0, 600);
 
   const RunResult printed = Print("qvx-print.prn", {"--hold", "confidential", "--user", UserName(), "--pin", "1234",
@@ -116,7 +119,8 @@ TEST_F(CupsQueueTest, RefusedOptionsAndPinsFailTheJobWithTheReason) {
     std::vector<std::string> options;
     std::string reason;
   } cases[] = {
-      {{"-o", "job-password=1278", "-o", "OutputOption=ConfidentialPrint"}, "Invalid characters for PIN.  Must be digits 1-6."},
+      {{"-o", "job-password=1278", "-o", "OutputOption=ConfidentialPrint"},
+       "Invalid characters for PIN.  Must be digits 1-6."},
       {{"-o", "job-password=12", "-o", "OutputOption=ConfidentialPrint"}, "Please enter a 4-digit PIN."},
       {{"-o", "OutputOption=Confidential"}, "OutputOption: 'Confidential' is not valid"},
       {{"-o", "job-password=1234", "-o", "OutputOption=Printer"}, "a PIN holds only Confidential Print jobs"},
@@ -139,14 +143,16 @@ TEST_F(CupsQueueTest, RefusedOptionsAndPinsFailTheJobWithTheReason) {
 TEST_F(CupsQueueTest, JobToAClientQueueArrivesThroughTheSharedServerQueue) {
   PrivateCups client;
   ASSERT_EQ("", client.failure());
-  const RunResult added = client.Run(
-      "lpadmin", {"-p", "Office", "-E", "-v", "ipp://127.0.0.1:" + std::to_string(server_.port()) + "/printers/Office", "-m", "raw"});
+  const RunResult added =
+      client.Run("lpadmin", {"-p", "Office", "-E", "-v",
+                             "ipp://127.0.0.1:" + std::to_string(server_.port()) + "/printers/Office", "-m", "raw"});
   ASSERT_EQ(0, added.status) << added.err;
   ASSERT_EQ("completed", Lp(client, kConfidentialDraft)) << client.ErrorLog();
   // The client's job is done once the server has it; the server's queue prints it.
   for (int i = 0; i < 600 && ReadFile(Device()).find("@PJL EOJ") == std::string::npos; ++i) usleep(100000);
   const std::string job = ReadFile(Device());
-  EXPECT_NE(std::string::npos, job.find("@PJL SET HOLDTYPE = PRIVATE\n@PJL SET HOLDKEY = \"1234\"\n")) << job.substr(0, 600);
+  EXPECT_NE(std::string::npos, job.find("@PJL SET HOLDTYPE = PRIVATE\n@PJL SET HOLDKEY = \"1234\"\n"))
+      << job.substr(0, 600);
   const RunResult printed = Print("qvx-print.prn", {"--hold", "confidential", "--user", UserName(), "--pin", "1234",
                                                     "--watermark", "Draft", "--title", "Q3 report", pdf_});
   ASSERT_EQ(0, printed.status) << printed.err;

@@ -14,17 +14,16 @@ using qvx::test::RunResult;
 
 class PrintSettingsFile : public testing::Test, public qvx::test::PrintTest {
  protected:
-  std::string Document() {
-    return TextDocument("note.txt", {"Hello"});
-  }
+  std::string Document() { return TextDocument("note.txt", {"Hello"}); }
 };
 
 TEST_F(PrintSettingsFile, SettingsLinesSetTheRecordAsSetDoes) {
   qvx::test::WriteFile(*this / "settings", "outputOption=4\r\nholdUserName=alice\n\nholdPin=1234\n");
   const RunResult printed = Print("job.prn", {"--settings", (*this / "settings").string(), Document()});
   ASSERT_EQ(0, printed.status) << printed.err;
-  EXPECT_NE(std::string::npos, ReadFile(*this / "job.prn").find("@PJL SET USERNAME = \"alice\"\n@PJL SET HOLD = ON\n"
-                                                                "@PJL SET HOLDTYPE = PRIVATE\n@PJL SET HOLDKEY = \"1234\"\n"));
+  EXPECT_NE(std::string::npos, ReadFile(*this / "job.prn")
+                                   .find("@PJL SET USERNAME = \"alice\"\n@PJL SET HOLD = ON\n"
+                                         "@PJL SET HOLDTYPE = PRIVATE\n@PJL SET HOLDKEY = \"1234\"\n"));
 
   const struct {
     std::string settings, error;

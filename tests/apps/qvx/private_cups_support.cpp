@@ -9,9 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <regex>
 #include <thread>
 
@@ -91,15 +91,16 @@ PrivateCups::PrivateCups() {
                 "\nFileDevice Yes\nSystemGroup root\n");
   // Warnings and errors only, and no debug history written out when a job fails: CUPS' debug log
   // lists each filter's options, the job password among them.
-  WriteFile(top / "conf/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port_) + "\nListen " +
-                                         (top / "run/cups.sock").string() +
-                                         "\nLogLevel warn\nLogDebugHistory 0\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-                                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+  WriteFile(top / "conf/cupsd.conf",
+            "Listen 127.0.0.1:" + std::to_string(port_) + "\nListen " + (top / "run/cups.sock").string() +
+                "\nLogLevel warn\nLogDebugHistory 0\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
   const std::string log = (top / "log/cupsd.out").string();
   std::string config = (top / "conf/cupsd.conf").string(), files = (top / "conf/cups-files.conf").string();
   std::string program = cupsd, foreground = "-f", configOption = "-c", filesOption = "-s";
-  char* argv[] = {program.data(), foreground.data(), configOption.data(), config.data(), filesOption.data(), files.data(), nullptr};
+  char* argv[] = {
+      program.data(), foreground.data(), configOption.data(), config.data(), filesOption.data(), files.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -136,7 +137,8 @@ PrivateCups::~PrivateCups() {
 }
 
 std::vector<std::pair<std::string, std::string>> PrivateCups::Environment() const {
-  return {{"CUPS_SERVER", (temp_.path() / "run/cups.sock").string()}, {"CUPS_SERVERBIN", (temp_.path() / "bin").string()}};
+  return {{"CUPS_SERVER", (temp_.path() / "run/cups.sock").string()},
+          {"CUPS_SERVERBIN", (temp_.path() / "bin").string()}};
 }
 
 RunResult PrivateCups::Run(const std::string& program, const std::vector<std::string>& args) const {
