@@ -24,10 +24,8 @@ class Options {
   Options& operator=(const Options&) = delete;
 
   const char* Get(std::string_view name) const { return cupsGetOption(std::string(name).c_str(), count_, options_); }
-  void Mark(ppd_file_t* ppd) const {
-    ppdMarkDefaults(ppd);
-    cupsMarkOptions(ppd, count_, options_);
-  }
+  int count() const { return count_; }
+  const cups_option_t& operator[](int i) const { return options_[i]; }
 
  private:
   cups_option_t* options_ = nullptr;
@@ -206,12 +204,6 @@ void AddLayout(const Options& options, const JobRequest& request, PrintSettings*
       throw JobRefused("number-up: '" + std::string(text) + "' is not valid; valid values are 1, 2, 4, 6, 9 and 16");
     if (text != "1") args.insert(args.end(), {"--nup", std::string(text)});
   }
-  if (const char* sides = options.Get("sides")) {
-    const std::string_view text(sides);
-    if (text != "one-sided" && text != "two-sided-long-edge" && text != "two-sided-short-edge")
-      throw JobRefused("sides: '" + std::string(text) +
-                       "' is not valid; valid values are one-sided, two-sided-long-edge and two-sided-short-edge");
-  }
   int orientation = options.Get("landscape") != nullptr ? 4 : 3;
   if (const char* requested = options.Get("orientation-requested"))
     orientation = Number("orientation-requested", requested, 3, 6);
@@ -222,9 +214,65 @@ void AddLayout(const Options& options, const JobRequest& request, PrintSettings*
 
 bool InGroup(const ppd_group_t& group, std::string_view name) { return Same(group.name, name); }
 
+// One part of the job's media: the paper size, source or type of the description it names, by
+// keyword or (for a size) by its standard name; a part the printer does not have is refused
+// rather than printed on the default paper.
+void MarkMedia(ppd_file_t* ppd, const std::string& part) {
+  for (const char* feature : {"PageSize", "InputSlot", "MediaType"}) {
+    ppd_option_t* option = ppdFindOption(ppd, feature);
+    if (const ppd_choice_t* choice = option != nullptr ? ppdFindChoice(option, part.c_str()) : nullptr) {
+      ppdMarkOption(ppd, feature, choice->choice);
+      return;
+    }
+  }
+  const pwg_media_t* size = pwgMediaForPWG(part.c_str());
+  if (size == nullptr) size = pwgMediaForLegacy(part.c_str());
+  for (int i = 0; size != nullptr && i < ppd->num_sizes; ++i) {
+    if (std::fabs(ppd->sizes[i].width - size->width * 72.0 / 2540.0) < 1 &&
+        std::fabs(ppd->sizes[i].length - size->length * 72.0 / 2540.0) < 1) {
+      ppdMarkOption(ppd, "PageSize", ppd->sizes[i].name);
+      return;
+    }
+  }
+  throw JobRefused("media: '" + part + "' is not a paper size or source of this printer");
+}
+
+// The job's choices in the description, as CUPS' own filters see them: the queue's defaults, then
+// media and sides as the choices they stand for, then every option the job names by the
+// description's keyword. (libcups' cupsMarkOptions does the same, but keeps part of what it
+// allocates for the description's IPP mapping for ever.)
+void Mark(ppd_file_t* ppd, const Options& options) {
+  ppdMarkDefaults(ppd);
+  if (const char* media = options.Get("media")) {
+    for (std::string_view rest(media); !rest.empty();) {
+      const size_t comma = rest.find(',');
+      MarkMedia(ppd, std::string(rest.substr(0, comma)));
+      rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+    }
+  }
+  if (const char* sides = options.Get("sides")) {
+    const std::string_view text(sides);
+    const char* duplex = text == "one-sided"              ? "None"
+                         : text == "two-sided-long-edge"  ? "DuplexNoTumble"
+                         : text == "two-sided-short-edge" ? "DuplexTumble"
+                                                          : nullptr;
+    if (duplex == nullptr)
+      throw JobRefused("sides: '" + std::string(text) +
+                       "' is not valid; valid values are one-sided, two-sided-long-edge and two-sided-short-edge");
+    ppd_option_t* option = ppdFindOption(ppd, "Duplex");
+    if (option == nullptr || ppdFindChoice(option, duplex) == nullptr) {
+      if (text != "one-sided") throw JobRefused("sides: this printer does not print on both sides");
+    } else {
+      ppdMarkOption(ppd, "Duplex", duplex);
+    }
+  }
+  for (int i = 0; i < options.count(); ++i)
+    if (ppdFindOption(ppd, options[i].name) != nullptr) ppdMarkOption(ppd, options[i].name, options[i].value);
+}
+
 // The printer's own features, as marked for the job (media and sides included): those that
 // differ from the description's default.
-void AddFeatures(ppd_file_t* ppd, const Options& options, PrintSettings* print) {
+void AddFeatures(ppd_file_t* ppd, PrintSettings* print) {
   for (int g = 0; g < ppd->num_groups; ++g) {
     const ppd_group_t& group = ppd->groups[g];
     if (InGroup(group, "InstallableOptions") || InGroup(group, "QvxDriver")) continue;
@@ -247,36 +295,17 @@ void AddFeatures(ppd_file_t* ppd, const Options& options, PrintSettings* print) 
       }
     }
   }
-  // A paper size the printer does not have is refused rather than printed on the default paper.
-  if (const char* media = options.Get("media")) {
-    for (std::string_view rest(media); !rest.empty();) {
-      const size_t comma = rest.find(',');
-      const std::string part(rest.substr(0, comma));
-      rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
-      bool known = false;
-      for (const char* feature : {"PageSize", "InputSlot", "MediaType"})
-        if (ppd_option_t* option = ppdFindOption(ppd, feature);
-            option != nullptr && ppdFindChoice(option, part.c_str()))
-          known = true;
-      const pwg_media_t* size = pwgMediaForPWG(part.c_str());
-      if (size == nullptr) size = pwgMediaForLegacy(part.c_str());
-      for (int i = 0; !known && size != nullptr && i < ppd->num_sizes; ++i)
-        known = std::fabs(ppd->sizes[i].width - size->width * 72.0 / 2540.0) < 1 &&
-                std::fabs(ppd->sizes[i].length - size->length * 72.0 / 2540.0) < 1;
-      if (!known) throw JobRefused("media: '" + part + "' is not a paper size or source of this printer");
-    }
-  }
 }
 
 }  // namespace
 
 PrintSettings MapJob(ppd_file_t* ppd, const JobRequest& request) {
   const Options options(request.options);
-  options.Mark(ppd);
+  Mark(ppd, options);
   PrintSettings print;
   print.arguments = {"--title", request.title};
   AddLayout(options, request, &print);
-  AddFeatures(ppd, options, &print);
+  AddFeatures(ppd, &print);
   AddOutput(ppd, options, request, &print);
   AddWatermarks(ppd, options, &print);
   return print;
