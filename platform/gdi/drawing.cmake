@@ -25,6 +25,6 @@ target_sources(qvxplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/text_layout.cpp
 )
 target_link_libraries(qvxplatform PRIVATE PkgConfig::QVX_DRAWING)
-if(QVX_SANITIZE)
+if(QVX_SANITIZE OR QVX_FUZZ)
   target_sources(qvxplatform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/font_sanitizer_suppressions.cpp)
 endif()
