@@ -82,7 +82,7 @@ class PrintCorpus : public testing::TestWithParam<Producer>, public qvx::test::P
 
 TEST_P(PrintCorpus, EveryPageMatchesGhostscriptsOwnPrint) {
   const Producer& producer = GetParam();
-  if (!qvx::test::GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
+  if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
   if (std::system(("command -v " + std::string(producer.tool) + " > /dev/null 2>&1").c_str()) != 0)
     GTEST_SKIP() << producer.tool << " is not installed";
   qvx::test::WriteFile(*this / producer.source, producer.contents);
@@ -93,7 +93,7 @@ TEST_P(PrintCorpus, EveryPageMatchesGhostscriptsOwnPrint) {
   ASSERT_EQ(0, run.status) << run.err;
   const std::vector<Page> ours = Render("job.prn", 72);
   const std::vector<Page> theirs = qvx::test::RenderWithGhostscript(
-      *this / producer.document, *this / "direct", 72, "-sPAPERSIZE=letter -dFIXEDMEDIA -dPSFitPage");
+      *this / producer.document, *this / "direct", 72, {"-sPAPERSIZE=letter", "-dFIXEDMEDIA", "-dPSFitPage"});
   ASSERT_FALSE(theirs.empty());
   ASSERT_EQ(theirs.size(), ours.size());
   for (size_t p = 0; p < ours.size(); ++p) {

@@ -27,7 +27,7 @@ const std::string kHeader = "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n";
 class PrintDocuments : public testing::Test, public PrintTest {
  protected:
   void SetUp() override {
-    if (!qvx::test::GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
+    if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
   }
 
   // Prints the document through qvx and has Ghostscript print it directly onto Letter paper:
@@ -39,7 +39,7 @@ class PrintDocuments : public testing::Test, public PrintTest {
     ASSERT_EQ(0, run.status) << run.err;
     const std::vector<Page> ours = Render(name + ".prn", 72);
     const std::vector<Page> theirs = qvx::test::RenderWithGhostscript(
-        *this / name, *this / (name + ".direct"), 72, "-sPAPERSIZE=letter -dFIXEDMEDIA -dPSFitPage");
+        *this / name, *this / (name + ".direct"), 72, {"-sPAPERSIZE=letter", "-dFIXEDMEDIA", "-dPSFitPage"});
     ASSERT_EQ(theirs.size(), ours.size()) << name;
     for (size_t p = 0; p < ours.size(); ++p) {
       const int pixels = ours[p].width() * ours[p].height();

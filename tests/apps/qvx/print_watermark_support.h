@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ghostscript.h"
 #include "qvx_run_support.h"
 
 namespace qvx::test {
@@ -64,11 +65,9 @@ inline bool IsDark(Rgb c) { return c.r < 100 && c.g < 100 && c.b < 100; }
 inline bool IsInk(Rgb c) { return c.r < 250 || c.g < 250 || c.b < 250; }
 inline constexpr Rgb kDraftGrey{205, 205, 205};
 
-bool GhostscriptAvailable();
-
 // A file's pages as Ghostscript renders them with the given options, as pictures in folder.
 std::vector<Page> RenderWithGhostscript(const std::filesystem::path& file, const std::filesystem::path& folder, int dpi,
-                                        const std::string& options);
+                                        const std::vector<std::string>& options);
 // The pixels that are ink on one page and not on the other.
 int InkDifference(const Page& a, const Page& b);
 
