@@ -2,6 +2,7 @@
 // user's printing preferences and the command line's settings, to the printer or into a file.
 #include <stdlib.h>
 #include <printoem.h>
+#include <qvx_platform.h>
 #include <winspool.h>
 
 #include <strings.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "devmode_fields.h"
-#include "plugin_devmode.h"
 #include "document_wrapper.h"
+#include "plugin_devmode.h"
 #include "print_document.h"
+#include "printer_description.h"
 #include "printer_handle.h"
-#include "psdriver/devmode_layout.h"
+#include "text_codes.h"
 #include "text_document.h"
 #include "uel_filter.h"
 #include "watermark_choice.h"
@@ -33,9 +35,10 @@ namespace qvx {
 namespace {
 
 constexpr std::string_view kUsage =
-    "qvx print -P PRINTER [--title TEXT] [-o FILE] [--set FIELD=VALUE]... [--copies N]\n"
+    "qvx print -P PRINTER [--title TEXT] [-o FILE] [--set FIELD=VALUE]... [--settings FILE]... [--copies N]\n"
     "                 [--duplex none|long|short] [--orientation portrait|landscape]\n"
     "                 [--nup 1|2|4|6|9|16|booklet] [--paper NAME] [--encoding utf-8|windows-1252]\n"
+    "                 [--feature KEYWORD=OPTION]...\n"
     "                 [--hold confidential|reserve|repeat|verify --user U [--pin NNNN]]\n"
     "                 [--fax NUMBER --station ID [--recipient NAME]]\n"
     "                 [--watermark NAME [--watermark-other NAME --watermark-order first-other|odd-even]\n"
@@ -53,6 +56,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> fields;  // in the order given
   std::optional<int> copies;
   std::optional<std::string> duplex, orientation, nup, paper;
+  std::vector<std::pair<std::string, std::string>> features;  // printer description keyword, option
   TextEncoding encoding = TextEncoding::Detect;
   WatermarkOptions watermarks;
   std::vector<std::string> documents;
@@ -65,6 +69,25 @@ std::string OneOf(const std::string& option, const std::string& value, std::init
     list += list.empty() ? v : std::string(", ") + v;
   }
   throw UsageError(option + " must be one of " + list + ", not '" + value + "'");
+}
+
+// "NAME=VALUE" split at its first '='.
+std::pair<std::string, std::string> Assignment(const std::string& option, const std::string& text, const char* form) {
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos || equals == 0) throw UsageError(option + " needs " + form + ", not '" + text + "'");
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+// --settings FILE: one FIELD=VALUE a line, as --set takes them. FILE may be a pipe (/dev/fd/N), so
+// that a value such as the PIN never appears on a command line.
+void ReadSettings(const std::string& file, std::vector<std::pair<std::string, std::string>>* fields) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Failure("cannot read the settings in " + file + ": " + std::strerror(errno));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) fields->push_back(Assignment("--settings", line, "FIELD=VALUE lines"));
+  }
+  if (in.bad()) throw Failure("cannot read the settings in " + file);
 }
 
 Options Parse(Args args) {
@@ -88,10 +111,11 @@ Options Parse(Args args) {
     } else if (arg == "--title") {
       options.title = value(i);
     } else if (arg == "--set") {
-      const std::string& assignment = value(i);
-      const size_t equals = assignment.find('=');
-      if (equals == std::string::npos) throw UsageError("--set needs FIELD=VALUE, not '" + assignment + "'");
-      field(assignment.substr(0, equals), assignment.substr(equals + 1));
+      options.fields.push_back(Assignment(arg, value(i), "FIELD=VALUE"));
+    } else if (arg == "--settings") {
+      ReadSettings(value(i), &options.fields);
+    } else if (arg == "--feature") {
+      options.features.push_back(Assignment(arg, value(i), "KEYWORD=OPTION"));
     } else if (arg == "--copies") {
       const std::string& text = value(i);
       int copies = 0;
@@ -155,26 +179,37 @@ class WorkDir {
   std::filesystem::path path_;
 };
 
-// The user's printing preferences for the printer, as a full device mode in aligned storage.
-psdriver::DevmodeBuffer Preferences(Printer& printer) {
+// A full device mode in storage aligned for every section.
+class DevmodeBuffer {
+ public:
+  explicit DevmodeBuffer(size_t bytes) : storage_((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0) {}
+  DEVMODEW* get() { return reinterpret_cast<DEVMODEW*>(storage_.data()); }
+
+ private:
+  std::vector<uint64_t> storage_;
+};
+
+// The user's printing preferences for the printer.
+DevmodeBuffer Preferences(Printer& printer) {
   const LONG size = DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), nullptr, nullptr, 0);
   if (size < static_cast<LONG>(sizeof(DEVMODEW))) throw Failure("cannot read the printing preferences");
-  psdriver::DevmodeBuffer devmode(static_cast<size_t>(size));
+  DevmodeBuffer devmode(static_cast<size_t>(size));
   if (DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), devmode.get(), nullptr, DM_OUT_BUFFER) < 0)
     throw Failure("cannot read the printing preferences");
   return devmode;
 }
 
 PluginDevmode& PluginRecord(DEVMODEW* devmode) {
-  for (const psdriver::PluginSection& section : psdriver::PluginSections(devmode))
-    if (section.size == sizeof(PluginDevmode) && section.header->dwSignature == DEVMODE_SIGNATURE)
-      return *reinterpret_cast<PluginDevmode*>(section.header);
-  throw Failure("the printer's driver keeps no plug-in settings");
+  OEM_DMEXTRAHEADER* section = QvxFindPluginSection(devmode, DEVMODE_SIGNATURE, sizeof(PluginDevmode));
+  if (section == nullptr) throw Failure("the printer's driver keeps no plug-in settings");
+  return *reinterpret_cast<PluginDevmode*>(section);
 }
 
-void Select(DEVMODEW* devmode, std::string_view feature, std::string_view option) {
-  psdriver::CoreDevmode* core = psdriver::CorePart(devmode);
-  if (core == nullptr || !psdriver::SetSelectedOption(*core, feature, option))
+void Select(const Printer& printer, DEVMODEW* devmode, std::string_view feature, std::string_view option) {
+  // The core driver keeps any selection and prints an unknown one with the description's default.
+  if (feature != "%PagePerSheet" && !DescriptionOffers(printer.DescriptionFile(), feature, option))
+    throw Failure("the printer's description has no " + std::string(option) + " for " + std::string(feature));
+  if (!QvxSelectDevmodeOption(devmode, feature, option))
     throw Failure("cannot select " + std::string(option) + " for " + std::string(feature));
 }
 
@@ -195,7 +230,7 @@ std::string PaperSizeNamed(Printer& printer, const std::string& name) {
   DeviceCapabilitiesW(printer.name().c_str(), nullptr, DC_PAPERNAMES, names.data(), nullptr);
   std::string list;
   for (int i = 0; i < count; ++i) {
-    const std::string size = base::ToUtf8(Text(*reinterpret_cast<const WCHAR(*)[kNameCharacters]>(&names[i * kNameCharacters])));
+    const std::string size = ToUtf8(Text(*reinterpret_cast<const WCHAR(*)[kNameCharacters]>(&names[i * kNameCharacters])));
     if (strcasecmp(size.c_str(), name.c_str()) == 0) return size;
     list += (list.empty() ? "" : ", ") + size;
   }
@@ -215,17 +250,18 @@ void ApplyCoreSettings(const Options& options, Printer& printer, DEVMODEW* devmo
     const bool none = *options.duplex == "none", isLong = *options.duplex == "long";
     devmode->dmDuplex = none ? DMDUP_SIMPLEX : isLong ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
     devmode->dmFields |= DM_DUPLEX;
-    Select(devmode, "Duplex", none ? "None" : isLong ? "DuplexNoTumble" : "DuplexTumble");
+    Select(printer, devmode, "Duplex", none ? "None" : isLong ? "DuplexNoTumble" : "DuplexTumble");
   }
-  if (options.nup) Select(devmode, "%PagePerSheet", *options.nup == "booklet" ? "Booklet" : *options.nup);
+  if (options.nup) Select(printer, devmode, "%PagePerSheet", *options.nup == "booklet" ? "Booklet" : *options.nup);
   if (options.paper) {
     const std::string size = PaperSizeNamed(printer, *options.paper);
-    Select(devmode, "PageSize", size);
+    Select(printer, devmode, "PageSize", size);
     // The public form name is merged before the driver's own selection: it names the same size.
     std::fill(std::begin(devmode->dmFormName), std::end(devmode->dmFormName), u'\0');
     std::copy(size.begin(), size.end(), devmode->dmFormName);
     devmode->dmFields = (devmode->dmFields | DM_FORMNAME) & ~(DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH);
   }
+  for (const auto& [feature, option] : options.features) Select(printer, devmode, feature, option);
 }
 
 bool IsBlank(std::u16string_view text) {
@@ -330,7 +366,7 @@ class PrinterJob {
     if (needed < sizeof(JOB_INFO_1W) || !GetJobW(printer_.handle(), jobId_, 1, info.data(), needed, &needed))
       throw Failure("the job could not be completed");
     const std::string id = std::to_string(jobId_);
-    throw Failure("job " + id + " was not delivered: " + (job->pStatus != nullptr ? base::ToUtf8(job->pStatus) : "") +
+    throw Failure("job " + id + " was not delivered: " + (job->pStatus != nullptr ? ToUtf8(job->pStatus) : "") +
                   "\nits bytes are kept; 'qvx job resend " + id + "' sends it again");
   }
 
@@ -413,7 +449,7 @@ std::optional<ReadDocument> Read(const std::string& path, const Options& options
 int RunPrint(Args args) {
   const Options options = Parse(args);
   Printer printer(options.printer);
-  psdriver::DevmodeBuffer devmode = Preferences(printer);
+  DevmodeBuffer devmode = Preferences(printer);
   PluginDevmode& record = PluginRecord(devmode.get());
   // The named watermarks first, so that --set can still change any of their fields.
   ApplyWatermarkChoice(options.watermarks, printer, &record);
@@ -442,9 +478,9 @@ int RunPrint(Args args) {
   PageCells cells(record, *devmode.get());
   job.SetPageCells(&cells);
   const std::u16string title =
-      base::FromUtf8(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
+      FromUtf8(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
   std::optional<std::u16string> output;
-  if (options.output) output = base::FromUtf8(std::filesystem::absolute(*options.output).string());
+  if (options.output) output = FromUtf8(std::filesystem::absolute(*options.output).string());
   job.Start(title, output);
   // A landscape page is meant to be turned: only on portrait paper are pages turned to fit it.
   const bool turn = devmode.get()->dmOrientation != DMORIENT_LANDSCAPE;
