@@ -15,10 +15,11 @@ namespace qvx::user {
 
 namespace {
 
-// Windows belong to the process, not to a thread: any thread may look a window up.
+// Windows belong to the process, not to a thread: any thread may look a window up. The table
+// outlives the graphics objects its windows hold, so windows left at exit release nothing late.
 base::HandleTable<Window>& Table() {
-  static base::HandleTable<Window> table(0x10000);
-  return table;
+  static auto* table = new base::HandleTable<Window>(0x10000);
+  return *table;
 }
 
 struct ClassRegistry {

@@ -28,9 +28,14 @@ bool Settle(HWND window, bool delivered) {
   const std::shared_ptr<Window> found = FindWindow(window);
   if (found == nullptr || found->thread == nullptr) return true;
   if (found->thread == CurrentQueue()) return true;
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> handled = done->get_future();
-  found->thread->PostTask([done] { done->set_value(); });
+  // Signalled when the task runs, or when it is dropped because the thread ended first.
+  struct Signal {
+    std::promise<void> done;
+    ~Signal() { done.set_value(); }
+  };
+  auto signal = std::make_shared<Signal>();
+  std::future<void> handled = signal->done.get_future();
+  found->thread->PostTask([signal = std::move(signal)]() mutable { signal.reset(); });
   return handled.wait_for(kSettle) == std::future_status::ready;
 }
 
