@@ -15,12 +15,10 @@ namespace qvx::user {
 
 namespace {
 
-// Windows belong to the process, not to a thread: any thread may look a window up. The table
-// outlives the graphics objects its windows hold, so windows left at exit release nothing late.
-base::HandleTable<Window>& Table() {
-  static auto* table = new base::HandleTable<Window>(0x10000);
-  return *table;
-}
+// Windows belong to the process, not to a thread: any thread may look a window up.
+constexpr base::HandleTable<Window> kTable(base::HandleKind::kWindow);
+
+const base::HandleTable<Window>& Table() { return kTable; }
 
 struct ClassRegistry {
   std::mutex lock;
@@ -38,10 +36,6 @@ bool SameName(const std::u16string& a, const char16_t* b) {
 }
 
 }  // namespace
-
-Window::~Window() {
-  if (surface != nullptr) DeleteDC(surface);
-}
 
 std::recursive_mutex& WindowLock() {
   static std::recursive_mutex lock;
