@@ -194,6 +194,15 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
   return result;
 }
 
+SIZE TemplatePixels(const DialogTemplate& dialog) {
+  DialogState units;
+  units.font = TemplateFont(dialog, &units.ownsFont);
+  BaseUnits(units.font, &units.baseX, &units.baseY);
+  if (units.ownsFont) DeleteObject(units.font);
+  const RECT rect = Pixels(units, 0, 0, dialog.cx, dialog.cy);
+  return SIZE{rect.right, rect.bottom};
+}
+
 DialogState* DialogOf(HWND dialog) {
   const std::shared_ptr<Window> window = FindWindow(dialog);
   return window == nullptr ? nullptr : window->dialog.get();

@@ -71,9 +71,13 @@ HWND FindControl(HWND top, int id) {
 
 HWND FindControlByName(HWND top, const std::u16string& name, const std::string& kind) {
   return OnWindowThread<HWND>(top, [&]() -> HWND {
-    for (const ControlState& control : BuildWindowState(top).controls)
-      if (control.accessibleName == name && (kind.empty() || control.kind == kind) && control.visible) return control.handle;
-    return nullptr;
+    HWND hidden = nullptr;
+    for (const ControlState& control : BuildWindowState(top).controls) {
+      if (control.accessibleName != name || (!kind.empty() && control.kind != kind)) continue;
+      if (control.visible) return control.handle;
+      if (hidden == nullptr) hidden = control.handle;
+    }
+    return hidden;
   });
 }
 
