@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/unicode.h"
+#include "text_codes.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     arguments += argv[i];
   }
 
-  const std::u16string libraryName = qvx::base::FromUtf8(library);
+  const std::u16string libraryName = qvx::FromUtf8(library);
   const HMODULE module = LoadLibraryW(libraryName.c_str());
   if (module == nullptr) {
     std::fprintf(stderr, "rundll32: cannot load %s (error %u)\n", library.c_str(), GetLastError());
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const HWND owner = CreateWindowExW(0, u"#32770", u"rundll32", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
-  std::u16string text = qvx::base::FromUtf8(arguments);
+  std::u16string text = qvx::FromUtf8(arguments);
   if (wide != nullptr) {
     wide(owner, module, text.data(), SW_SHOWNORMAL);
   } else {
