@@ -100,11 +100,16 @@ std::vector<std::vector<std::u16string>> Paginate(const TextDocument& document, 
     if (static_cast<int>(pages.back().size()) == layout.lines) pages.emplace_back();
     pages.back().push_back(std::move(line));
   };
+  // A long line wraps at the layout's columns.
+  const auto addWrapped = [&](const std::u16string& line) {
+    for (size_t at = 0; at < line.size(); at += static_cast<size_t>(layout.columns))
+      add(line.substr(at, static_cast<size_t>(layout.columns)));
+  };
   for (const std::u16string& source : document.lines) {
     std::u16string_view rest = source;
     // Each form feed ends the page; the text after it starts the next one.
     for (size_t feed = rest.find(kFormFeed); feed != std::u16string_view::npos; feed = rest.find(kFormFeed)) {
-      if (feed > 0) add(ExpandTabs(rest.substr(0, feed)));
+      if (feed > 0) addWrapped(ExpandTabs(rest.substr(0, feed)));
       pages.emplace_back();
       rest.remove_prefix(feed + 1);
     }
@@ -113,8 +118,7 @@ std::vector<std::vector<std::u16string>> Paginate(const TextDocument& document, 
       if (rest.size() == source.size()) add(u"");
       continue;
     }
-    for (size_t at = 0; at < line.size(); at += static_cast<size_t>(layout.columns))
-      add(line.substr(at, static_cast<size_t>(layout.columns)));
+    addWrapped(line);
   }
   if (pages.size() > 1 && pages.back().empty()) pages.pop_back();
   return pages;

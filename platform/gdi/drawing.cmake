@@ -27,6 +27,6 @@ target_sources(qvx_gdi PRIVATE
 )
 # Only their headers: the libraries themselves are loaded on first use (drawing_libraries.h).
 target_include_directories(qvx_gdi PRIVATE ${QVX_DRAWING_INCLUDE_DIRS})
-if(QVX_SANITIZE)
+if(QVX_SANITIZE OR QVX_FUZZ)
   target_sources(qvx_gdi PRIVATE ${CMAKE_CURRENT_LIST_DIR}/font_sanitizer_suppressions.cpp)
 endif()
