@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "command.h"
+#include "text_codes.h"
 
 namespace qvx {
 namespace {

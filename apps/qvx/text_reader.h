@@ -15,8 +15,22 @@ namespace qvx {
 enum class TextEncoding { Detect, Utf8, Windows1252 };
 
 using LineSink = std::function<void(std::u16string&& line)>;
+using ByteLineSink = std::function<void(std::string_view line)>;
 
-// Lines end in LF, CR LF or CR; a sequence or line end cut between two pieces is joined again.
+// Splits bytes into lines piece by piece; lines end in LF, CR LF or CR, also when a line end is
+// cut between two pieces.
+class LineSplitter {
+ public:
+  void Feed(std::string_view piece, const ByteLineSink& sink);
+  void Finish(const ByteLineSink& sink);
+
+ private:
+  std::string line_;
+  bool afterCr_ = false;  // an LF right after a CR ends no further line
+};
+
+// Decodes the lines of a text piece by piece, in UTF-8 (a byte order mark first is dropped) or
+// Windows-1252.
 class LineDecoder {
  public:
   explicit LineDecoder(TextEncoding encoding);  // Utf8 or Windows1252
@@ -24,11 +38,9 @@ class LineDecoder {
   void Finish(const LineSink& sink);
 
  private:
-  TextEncoding encoding_;
-  std::string held_;  // the start of a UTF-8 sequence (or of the byte order mark) cut off
-  std::u16string line_;
-  bool start_ = true;     // nothing decoded yet: a byte order mark may come
-  bool afterCr_ = false;  // an LF right after a CR ends no further line
+  LineSplitter splitter_;
+  bool first_ = true;
+  std::function<std::u16string(std::string_view)> decode_;
 };
 
 // The document's text, one entry per line, for texts held in memory.
