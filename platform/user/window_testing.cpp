@@ -35,7 +35,11 @@ bool Settle(HWND window, bool delivered) {
   };
   auto signal = std::make_shared<Signal>();
   std::future<void> handled = signal->done.get_future();
-  found->thread->PostTask([signal = std::move(signal)]() mutable { signal.reset(); });
+  // What the input changed is reported to a display before the call returns.
+  found->thread->PostTask([thread = found->thread, signal = std::move(signal)]() mutable {
+    thread->Flush();
+    signal.reset();
+  });
   return handled.wait_for(kSettle) == std::future_status::ready;
 }
 
