@@ -102,8 +102,7 @@ class DisplayLink final : public user::DisplayBackend {
       buffer.append(chunk, size_t(n));
       size_t start = 0;
       for (size_t end; (end = buffer.find('\n', start)) != std::string::npos; start = end + 1)
-        DispatchInput(json::parse(std::string_view(buffer).substr(start, end - start), nullptr, false),
-                      [this](HWND top, HWND control) { return IsShown(top, control); });
+        OnLine(json::parse(std::string_view(buffer).substr(start, end - start), nullptr, false));
       buffer.erase(0, start);
       if (buffer.size() > kMaxLine) break;
     }
@@ -112,6 +111,17 @@ class DisplayLink final : public user::DisplayBackend {
       if (fd_ == fd) fd_ = -1;
     }
     close(fd);
+  }
+
+  // A person's input, or the size of the desktop the page shows.
+  void OnLine(const json& message) {
+    if (message.is_object() && message.contains("t") && message["t"] == "desktop") {
+      const json &width = message.value("width", json()), &height = message.value("height", json());
+      if (width.is_number_integer() && height.is_number_integer())
+        user::SetDesktopSize(width.get<int>(), height.get<int>());
+      return;
+    }
+    DispatchInput(message, [this](HWND top, HWND control) { return IsShown(top, control); });
   }
 
   std::mutex mutex_;
@@ -124,8 +134,10 @@ class DisplayLink final : public user::DisplayBackend {
 
 }  // namespace qvx::display
 
-// The module's one entry: the process's display link, which lives as long as the process.
-extern "C" __attribute__((visibility("default"))) qvx::user::DisplayBackend* QvxDisplayBackend() {
+// The module's one entry, which platform/user calls once it has loaded the module: the process's
+// display link, which lives as long as the process, becomes its display.
+extern "C" __attribute__((visibility("default"))) bool QvxDisplayAttach() {
   static auto* link = new qvx::display::DisplayLink;
-  return link;
+  qvx::user::SetDisplayBackend(link);
+  return true;
 }

@@ -29,6 +29,7 @@
       for (const view of windows.values()) view.element.remove();
       windows.clear();
       status.textContent = 'Connected';
+      sendDesktopSize();
     };
     socket.onmessage = (event) => receive(JSON.parse(event.data));
     socket.onclose = () => {
@@ -36,6 +37,12 @@
       setTimeout(connect, 1000);
     };
   }
+
+  // The programs lay their windows out on the desktop this page shows.
+  function sendDesktopSize() {
+    send({ t: 'desktop', width: desktop.clientWidth, height: desktop.clientHeight });
+  }
+  window.addEventListener('resize', sendDesktopSize);
 
   function receive(message) {
     if (message.t === 'window') showWindow(message.key, message.program, message.w);

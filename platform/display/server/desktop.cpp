@@ -24,9 +24,19 @@ std::shared_ptr<const std::string> Message(const json& value) {
 
 json Parse(std::string_view text) { return json::parse(text, nullptr, false); }
 
+// A side of the desktop in pixels, or 0 when the field holds none a screen could have.
+int64_t Side(const json& message, const char* field) {
+  constexpr int64_t kLongest = 1 << 15;
+  auto it = message.find(field);
+  if (it == message.end() || !it->is_number_integer()) return 0;
+  const int64_t side = it->get<int64_t>();
+  return side > 0 && side <= kLongest ? side : 0;
+}
+
 }  // namespace
 
 uint64_t Desktop::AddProgram(std::shared_ptr<Peer> program) {
+  if (desktopSize_) program->Send(desktopSize_);
   programs_.push_back({nextProgram_, std::move(program)});
   return nextProgram_++;
 }
@@ -86,6 +96,13 @@ void Desktop::FromPage(Peer& page, std::string_view text) {
   const std::string type = message["t"].get<std::string>();
   if (type == "ping") {
     page.Send(Message({{"t", "pong"}, {"id", message.value("id", json())}}));
+    return;
+  }
+  if (type == "desktop") {
+    const int64_t width = Side(message, "width"), height = Side(message, "height");
+    if (width == 0 || height == 0) return;
+    desktopSize_ = Message({{"t", "desktop"}, {"width", width}, {"height", height}});
+    for (const Program& program : programs_) program.peer->Send(desktopSize_);
     return;
   }
   if (std::find(kInputs.begin(), kInputs.end(), type) == kInputs.end()) return;

@@ -33,7 +33,7 @@ class Desktop {
   void AddPage(std::shared_ptr<Peer> page);
   void RemovePage(const Peer* page);
   // One message from a page; anything that is not a well-formed message for a known window is
-  // ignored.
+  // ignored. A page also tells the size of the desktop it shows, which every program learns.
   void FromPage(Peer& page, std::string_view text);
 
  private:
@@ -56,6 +56,7 @@ class Desktop {
   std::vector<Program> programs_;
   std::vector<std::shared_ptr<Peer>> pages_;
   std::vector<Window> windows_;
+  std::shared_ptr<const std::string> desktopSize_;  // the message that tells a program its size
 };
 
 }  // namespace qvx::display

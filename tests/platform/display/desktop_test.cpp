@@ -71,6 +71,21 @@ TEST_F(DesktopTest, AnswersAPingOnTheSameConnection) {
   EXPECT_EQ(page->messages[0], (json{{"t", "pong"}, {"id", 7}}));
 }
 
+TEST_F(DesktopTest, EveryProgramLearnsTheSizeOfTheDesktopAPageShows) {
+  desktop.AddProgram(first);
+  desktop.AddPage(page);
+  for (const char* refused : {R"({"t":"desktop","width":0,"height":600})", R"({"t":"desktop","width":800})",
+                              R"({"t":"desktop","width":800,"height":1e9})", R"({"t":"desktop","width":"800","height":600})",
+                              R"({"t":"desktop","width":4294968096,"height":600})"})
+    desktop.FromPage(*page, refused);
+  EXPECT_TRUE(first->messages.empty());
+  desktop.FromPage(*page, R"({"t":"desktop","width":1280,"height":700})");
+  desktop.AddProgram(second);
+  const json size{{"t", "desktop"}, {"width", 1280}, {"height", 700}};
+  EXPECT_EQ(first->messages, std::vector<json>{size});
+  EXPECT_EQ(second->messages, std::vector<json>{size}) << "a program that connects later";
+}
+
 TEST_F(DesktopTest, WindowsLeaveWhenDestroyedOrWhenTheirProgramGoes) {
   const uint64_t a = desktop.AddProgram(first), b = desktop.AddProgram(second);
   desktop.AddPage(page);
