@@ -49,14 +49,15 @@ class DisplayLink final : public user::DisplayBackend {
   static uintptr_t Handle(HWND window) { return reinterpret_cast<uintptr_t>(window); }
 
   void Report(const user::WindowState& state, const char* type, bool connectNow) {
-    const std::string body = WindowJson(state).dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string head = R"(","hwnd":)" + std::to_string(Handle(state.handle)) + R"(,"w":)";
+    const std::string body = WindowJson(state) + "}\n";
     std::lock_guard lock(mutex_);
     Shown& shown = shown_[Handle(state.handle)];
-    shown.line = R"({"t":"shown","w":)" + body + "}\n";
+    shown.line = R"({"t":"shown)" + head + body;
     shown.controls.clear();
     for (const user::ControlState& control : state.controls) shown.controls.insert(Handle(control.handle));
     if (fd_ >= 0) {
-      SendLocked(R"({"t":")" + std::string(type) + R"(","w":)" + body + "}\n");
+      SendLocked(R"({"t":")" + std::string(type) + head + body);
       return;
     }
     const Clock::time_point now = Clock::now();

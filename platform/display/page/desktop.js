@@ -232,6 +232,10 @@
         else view.client.prepend(control.element);
       }
       previous = control.element;
+      // Most changes touch one control: the others keep their elements untouched.
+      const json = JSON.stringify(controlState);
+      if (control.json === json) continue;
+      control.json = json;
       control.state = controlState;
       updateControl(control, controlState);
     }

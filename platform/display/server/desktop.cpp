@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <optional>
 
 namespace qvx::display {
 
@@ -23,6 +25,33 @@ std::shared_ptr<const std::string> Message(const json& value) {
 }
 
 json Parse(std::string_view text) { return json::parse(text, nullptr, false); }
+
+// A window's report, {"t":"shown"|"changed","hwnd":N,"w":STATE} with its fields in that order, is
+// read by its head alone: the state goes on to the pages as it came, checked only to be JSON.
+struct Report {
+  uint64_t handle;
+  std::string_view state;
+};
+
+bool Consume(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+std::optional<Report> ReadReport(std::string_view line) {
+  if (!Consume(line, R"({"t":")") || !(Consume(line, "shown") || Consume(line, "changed")) ||
+      !Consume(line, R"(","hwnd":)"))
+    return std::nullopt;
+  uint64_t handle = 0;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), handle);
+  if (error != std::errc() || end == line.data()) return std::nullopt;
+  line.remove_prefix(size_t(end - line.data()));
+  if (!Consume(line, R"(,"w":)") || !line.ends_with('}')) return std::nullopt;
+  line.remove_suffix(1);
+  if (!line.starts_with('{') || !json::accept(line)) return std::nullopt;
+  return Report{handle, line};
+}
 
 // A side of the desktop in pixels, or 0 when the field holds none a screen could have.
 int64_t Side(const json& message, const char* field) {
@@ -54,23 +83,21 @@ void Desktop::RemoveProgram(uint64_t program) {
 }
 
 bool Desktop::FromProgram(uint64_t program, std::string_view line) {
-  const json message = Parse(line);
-  if (!message.is_object() || !message.contains("t") || !message["t"].is_string()) return false;
-  const std::string& type = message["t"].get_ref<const std::string&>();
-  if (type == "shown" || type == "changed") {
-    const json* state = message.contains("w") ? &message["w"] : nullptr;
-    if (state == nullptr || !state->is_object() || !state->contains("hwnd") || !(*state)["hwnd"].is_number_unsigned())
-      return false;
-    const uint64_t handle = (*state)["hwnd"].get<uint64_t>();
-    const std::string key = WindowKey(program, handle);
-    auto shown = Message({{"t", "window"}, {"key", key}, {"program", program}, {"w", *state}});
+  if (const std::optional<Report> report = ReadReport(line)) {
+    const std::string key = WindowKey(program, report->handle);
+    auto shown = std::make_shared<const std::string>(R"({"t":"window","key":")" + key + R"(","program":)" +
+                                                     std::to_string(program) + R"(,"w":)" +
+                                                     std::string(report->state) + "}");
     if (Window* window = FindWindow(key))
       window->message = shown;
     else
-      windows_.push_back({key, program, handle, shown});
+      windows_.push_back({key, program, report->handle, shown});
     Broadcast(shown);
     return true;
   }
+  const json message = Parse(line);
+  if (!message.is_object() || !message.contains("t") || !message["t"].is_string()) return false;
+  const std::string& type = message["t"].get_ref<const std::string&>();
   if (type == "destroyed") {
     if (!message.contains("hwnd") || !message["hwnd"].is_number_unsigned()) return false;
     const std::string key = WindowKey(program, message["hwnd"].get<uint64_t>());

@@ -45,6 +45,11 @@ function dialog(overrides = {}) {
   };
 }
 
+// What the display module writes for a window's report.
+function show(program, type, state) {
+  program.send({ t: type, hwnd: state.hwnd, w: state });
+}
+
 describe('the desktop page', { skip: findChromium() ? false : 'chromium is not installed' }, () => {
   let display;
   let program;
@@ -55,7 +60,7 @@ describe('the desktop page', { skip: findChromium() ? false : 'chromium is not i
   before(async () => {
     display = await startDisplay(freshRoot());
     program = await connectAsProgram(display.socket);
-    program.send({ t: 'shown', w: dialog() });
+    show(program, 'shown', dialog());
     browser = await launchBrowser();
     page = await browser.newPage();
     await page.goto(display.url);
@@ -144,21 +149,21 @@ describe('the desktop page', { skip: findChromium() ? false : 'chromium is not i
     state.controls[1].text = 'Ada';
     state.controls[4].checked = 0;
     state.controls[7].enabled = false;
-    program.send({ t: 'changed', w: state });
+    show(program, 'changed', state);
     await waitFor(async () => await name.inputValue() === 'Ada', 'the new text');
     assert.equal(await window.getByRole('checkbox', { name: 'Urgent' }).isChecked(), false);
     assert.equal(await window.getByRole('combobox', { name: 'Paper:' }).isDisabled(), true);
   });
 
   it('keeps a window that waits for its modal window out of reach', async () => {
-    program.send({ t: 'changed', w: dialog({ enabled: false }) });
-    program.send({ t: 'shown', w: dialog({ hwnd: 200, caption: 'Confirm', owner: TOP, controls: [] }) });
+    show(program, 'changed', dialog({ enabled: false }));
+    show(program, 'shown', dialog({ hwnd: 200, caption: 'Confirm', owner: TOP, controls: [] }));
     await page.getByRole('dialog', { name: 'Confirm' }).waitFor();
     program.received.length = 0;
     await assert.rejects(window.getByRole('button', { name: 'OK' }).click({ timeout: 500 }));
     assert.deepEqual(program.received, []);
     program.send({ t: 'destroyed', hwnd: 200 });
-    program.send({ t: 'changed', w: dialog() });
+    show(program, 'changed', dialog());
     await page.getByRole('dialog', { name: 'Confirm' }).waitFor({ state: 'detached' });
     await window.getByRole('button', { name: 'OK' }).waitFor();
   });

@@ -15,8 +15,10 @@ class RecordingPeer : public Peer {
   std::vector<json> messages;
 };
 
+// A program's report of a window, as the display module writes it.
 std::string Shown(uint64_t handle, const char* caption, const char* type = "shown") {
-  return json{{"t", type}, {"w", {{"hwnd", handle}, {"caption", caption}}}}.dump();
+  return std::string(R"({"t":")") + type + R"(","hwnd":)" + std::to_string(handle) + R"(,"w":)" +
+         json{{"hwnd", handle}, {"caption", caption}}.dump() + "}";
 }
 
 class DesktopTest : public testing::Test {
@@ -106,8 +108,11 @@ TEST_F(DesktopTest, WindowsLeaveWhenDestroyedOrWhenTheirProgramGoes) {
 
 TEST_F(DesktopTest, RefusesProgramLinesOutsideTheProtocol) {
   const uint64_t a = desktop.AddProgram(first);
-  for (const char* line : {"", "not json", "[1]", "{}", R"({"t":"shown"})", R"({"t":"shown","w":{"hwnd":-4}})",
-                           R"({"t":"shown","w":{"caption":"x"}})", R"({"t":"destroyed"})", R"({"t":"paint"})"})
+  for (const char* line : {"", "not json", "[1]", "{}", R"({"t":"shown"})", R"({"t":"shown","hwnd":-4,"w":{}})",
+                           R"({"t":"shown","hwnd":4})", R"({"t":"shown","hwnd":4,"w":{"caption":"x"})",
+                           R"({"t":"shown","hwnd":4,"w":[1]})", R"({"t":"shown","hwnd":4,"w":{"a":1}}})",
+                           R"({"t":"shown","hwnd":4,"w":{"a":1},"x":{"b":2}})", R"({"t":"shownx","hwnd":4,"w":{}})",
+                           R"({"w":{"hwnd":4},"t":"shown","hwnd":4})", R"({"t":"destroyed"})", R"({"t":"paint"})"})
     EXPECT_FALSE(desktop.FromProgram(a, line)) << line;
 }
 
