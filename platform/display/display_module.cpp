@@ -1,8 +1,8 @@
 // The display module: loaded into a program when it shows its first top-level window, it reports
 // the program's windows to the root's display server and hands a person's input from there back
 // to the window system. Without a server the reports are dropped and the windows work headless;
-// a server started later gets every window on the next window shown, or within a second of the
-// next change.
+// a server started later gets every window on the next window shown, within a second of the next
+// change, or, once the program had a server that went away, within a second of its start.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -112,6 +112,20 @@ class DisplayLink final : public user::DisplayBackend {
       if (fd_ == fd) fd_ = -1;
     }
     close(fd);
+    Reconnect();
+  }
+
+  // The server went away: a display server started again for the root gets the windows still
+  // shown, whether or not they change meanwhile.
+  void Reconnect() {
+    for (;;) {
+      std::this_thread::sleep_for(kRetryInterval);
+      std::lock_guard lock(mutex_);
+      if (fd_ >= 0 || shown_.empty()) return;
+      lastAttempt_ = Clock::now();
+      ConnectLocked();
+      if (fd_ >= 0) return;
+    }
   }
 
   // A person's input, or the size of the desktop the page shows.

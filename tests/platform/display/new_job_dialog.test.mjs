@@ -8,12 +8,14 @@ import {
 
 describe('a dialog on the display', { skip: findChromium() ? false : 'chromium is not installed' }, () => {
   let root;
+  let display;
+  let browser;
   let page;
 
   before(async () => {
     root = freshRoot();
-    const display = await startDisplay(root);
-    const browser = await launchBrowser();
+    display = await startDisplay(root);
+    browser = await launchBrowser();
     page = await browser.newPage();
     await page.goto(display.url);
   });
@@ -51,5 +53,21 @@ describe('a dialog on the display', { skip: findChromium() ? false : 'chromium i
     assert.deepEqual(ended.map((e) => e.code), [1, 1]);
     assert.match(first.output, /^result=2 /);
     assert.match(second.output, /^result=2 /);
+  });
+
+  it('comes back on a display server started again for the root, and still takes input there', async () => {
+    const program = startProgram('new_job_dialog_program', root);
+    await page.getByRole('dialog', { name: 'New job' }).waitFor();
+    display.child.kill('SIGTERM');
+    await display.child.exited;
+    display = await startDisplay(root);
+    await page.goto(display.url);
+    const dialog = page.getByRole('dialog', { name: 'New job' });
+    await dialog.waitFor();
+    await dialog.getByRole('textbox', { name: 'Name:' }).pressSequentially('Bo');
+    await waitFor(async () => await dialog.getByRole('textbox', { name: 'Name:' }).inputValue() === 'Bo', 'the name');
+    await dialog.getByRole('button', { name: 'OK' }).click();
+    await program.exited;
+    assert.equal(program.output, 'result=1 name=Bo urgent=0 choice=-1\n');
   });
 });
