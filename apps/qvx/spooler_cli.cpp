@@ -1,4 +1,4 @@
-#include "base/unicode.h"
+#include "text_codes.h"
 #include "spooler_cli.h"
 
 #include "command.h"
@@ -6,7 +6,7 @@
 
 namespace qvx {
 
-std::string Text(LPCWSTR text) { return text == nullptr ? std::string() : base::ToUtf8(text); }
+std::string Text(LPCWSTR text) { return text == nullptr ? std::string() : ToUtf8(text); }
 
 std::string SpoolerError(DWORD code) {
   switch (code) {
@@ -32,13 +32,6 @@ std::string SpoolerError(DWORD code) {
       return "spooler error " + std::to_string(code);
   }
 }
-
-OpenedPrinter::OpenedPrinter(const std::string& name) {
-  std::u16string wide = base::FromUtf8(name);
-  if (!OpenPrinterW(wide.data(), &handle_, nullptr)) throw Failure("printer '" + name + "': " + SpoolerError(GetLastError()));
-}
-
-OpenedPrinter::~OpenedPrinter() { ClosePrinter(handle_); }
 
 SpoolerAnswer::SpoolerAnswer(const std::string& what, const Query& query) {
   DWORD needed = 0;

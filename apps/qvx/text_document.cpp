@@ -4,14 +4,15 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
-#include "base/unicode.h"
 #include "command.h"
+#include "text_codes.h"
 
 namespace qvx {
 namespace {
 
-constexpr size_t kSniffBytes = 4096;
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr int kPointSize = 10;
 constexpr int kTabStop = 8;
 constexpr char16_t kFormFeed = u'\f';
@@ -31,25 +32,36 @@ std::u16string ExpandTabs(std::u16string_view line) {
 
 }  // namespace
 
-bool IsTextDocument(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string head(kSniffBytes, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
-  const std::string_view start = head.size() > 0 && head[0] == '\x04' ? std::string_view(head).substr(1) : head;
-  if (start.starts_with("%!") || start.starts_with("%PDF")) return false;
-  return head.find('\0') == std::string::npos;
+TextDocument DecodeText(std::string_view bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::Detect) encoding = IsUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+  if (encoding == TextEncoding::Utf8 && bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  // Line ends are single bytes in both encodings and never inside a UTF-8 sequence, so the bytes
+  // split into lines before they are decoded.
+  const auto decode = [encoding](std::string_view line) {
+    return encoding == TextEncoding::Windows1252 ? FromAnsi(line) : FromUtf8(line);
+  };
+  TextDocument document;
+  size_t start = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    const char c = bytes[at];
+    if (c != '\n' && c != '\r') {
+      ++at;
+      continue;
+    }
+    document.lines.push_back(decode(bytes.substr(start, at - start)));
+    at += c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+    start = at;
+  }
+  if (start < bytes.size()) document.lines.push_back(decode(bytes.substr(start)));
+  return document;
 }
 
-TextDocument ReadTextDocument(const std::filesystem::path& path) {
+TextDocument ReadTextDocument(const std::filesystem::path& path, TextEncoding encoding) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure(path.string() + ": cannot read the document");
-  TextDocument document;
-  std::string line;
-  while (std::getline(in, line)) document.lines.push_back(base::FromUtf8(line));
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw Failure(path.string() + ": cannot read the document");
-  return document;
+  return DecodeText(bytes, encoding);
 }
 
 TextLayout LayOutText(HDC hdc) {
@@ -88,11 +100,16 @@ std::vector<std::vector<std::u16string>> Paginate(const TextDocument& document, 
     if (static_cast<int>(pages.back().size()) == layout.lines) pages.emplace_back();
     pages.back().push_back(std::move(line));
   };
+  // A long line wraps at the layout's columns.
+  const auto addWrapped = [&](const std::u16string& line) {
+    for (size_t at = 0; at < line.size(); at += static_cast<size_t>(layout.columns))
+      add(line.substr(at, static_cast<size_t>(layout.columns)));
+  };
   for (const std::u16string& source : document.lines) {
     std::u16string_view rest = source;
     // Each form feed ends the page; the text after it starts the next one.
     for (size_t feed = rest.find(kFormFeed); feed != std::u16string_view::npos; feed = rest.find(kFormFeed)) {
-      if (feed > 0) add(ExpandTabs(rest.substr(0, feed)));
+      if (feed > 0) addWrapped(ExpandTabs(rest.substr(0, feed)));
       pages.emplace_back();
       rest.remove_prefix(feed + 1);
     }
@@ -101,8 +118,7 @@ std::vector<std::vector<std::u16string>> Paginate(const TextDocument& document, 
       if (rest.size() == source.size()) add(u"");
       continue;
     }
-    for (size_t at = 0; at < line.size(); at += static_cast<size_t>(layout.columns))
-      add(line.substr(at, static_cast<size_t>(layout.columns)));
+    addWrapped(line);
   }
   if (pages.size() > 1 && pages.back().empty()) pages.pop_back();
   return pages;

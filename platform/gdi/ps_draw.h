@@ -48,11 +48,14 @@ class PsDrawingSurface final : public DrawingSurface {
  private:
   // Where a glyph lives: one of a face's Type 3 fonts of 256 codes, and its code there.
   struct GlyphSlot {
-    int font = 0;
+    int font = -1;  // none yet
     int code = 0;
   };
   struct FaceFonts {
-    std::map<unsigned, GlyphSlot> glyphs;
+    std::vector<GlyphSlot> glyphs;  // by glyph index
+    const GlyphSlot* Find(unsigned glyph) const {
+      return glyph < glyphs.size() && glyphs[glyph].font >= 0 ? &glyphs[glyph] : nullptr;
+    }
     std::vector<std::array<bool, 256>> used;  // per font of the face
   };
   // What the page's graphics state holds, as far as this surface set it.
@@ -66,7 +69,7 @@ class PsDrawingSurface final : public DrawingSurface {
   void BeginClip(std::string& out, const Region* clip);
   void EndClip(std::string& out, const Region* clip);
   GlyphSlot Slot(const FontFace& face, unsigned glyph, char32_t character, std::string& definitions,
-                 std::map<int, FaceFonts>& fonts) const;
+                 FaceFonts& faceFonts) const;
 
   PageSink sink_;
   PageGeometry geometry_;
