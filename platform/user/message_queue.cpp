@@ -62,7 +62,9 @@ void ThreadQueue::Post(const MSG& message) {
 void ThreadQueue::PostTask(std::function<void()> task) {
   {
     std::lock_guard guard(lock_);
-    posted_.push_back(Entry{MSG{}, std::move(task)});
+    // A thread that has ended runs nothing more: the task is dropped here, with what it holds
+    // (often this queue, which it would otherwise keep alive for ever).
+    if (!dead_) posted_.push_back(Entry{MSG{}, std::move(task)});
   }
   wake_.notify_all();
 }
