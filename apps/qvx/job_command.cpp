@@ -1,4 +1,5 @@
 // qvx job: lists jobs with their outcome, sends a job whose port failed again, removes a job.
+#include <qvx_platform.h>
 #include <winspool.h>
 
 #include <charconv>
@@ -6,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/unicode.h"
 #include "command.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
@@ -18,13 +20,25 @@ constexpr std::string_view kUsage =
     "qvx job list [-P PRINTER]\n"
     "       qvx job resend ID\n"
     "       qvx job remove ID\n"
-    "A job whose port failed keeps its bytes until it is resent or removed.";
+    "A job whose port failed keeps its bytes until it is resent or removed; so does an interrupted job\n"
+    "(its qvx print was killed) whose bytes were all spooled. TO is \"printer\" or the file of print -o.";
 
 std::string StateOf(DWORD status) {
+  if (status & QVX_JOB_STATUS_INTERRUPTED) return "interrupted";
   if (status & JOB_STATUS_ERROR) return "error";
   if (status & JOB_STATUS_PRINTED) return "printed";
   if (status & JOB_STATUS_PRINTING) return "printing";
   return "spooling";
+}
+
+// "printer" for a job sent to its printer, "file PATH" for one written into a file (print -o).
+std::string DestinationOf(HANDLE printer, DWORD id) {
+  DWORD needed = 0;
+  QvxGetJobOutputFile(printer, id, nullptr, 0, &needed);
+  std::u16string file(needed, u'\0');
+  if (needed == 0 || !QvxGetJobOutputFile(printer, id, file.data(), needed, &needed)) return "?";
+  file.resize(needed - 1);
+  return file.empty() ? "printer" : "file " + base::ToUtf8(file);
 }
 
 DWORD ParseJobId(const std::string& text) {
@@ -43,8 +57,9 @@ void ListPrinterJobs(const std::string& printerName) {
   });
   for (DWORD i = 0; i < count; ++i) {
     const JOB_INFO_2W& job = jobs.as<JOB_INFO_2W>()[i];
-    std::printf("%u\t%s\t%s\t%s\t%u\t%s\t%s\n", job.JobId, Text(job.pPrinterName).c_str(), Text(job.pUserName).c_str(),
-                StateOf(job.Status).c_str(), job.Size, Text(job.pDocument).c_str(), Text(job.pStatus).c_str());
+    std::printf("%u\t%s\t%s\t%s\t%u\t%s\t%s\t%s\n", job.JobId, Text(job.pPrinterName).c_str(),
+                Text(job.pUserName).c_str(), StateOf(job.Status).c_str(), job.Size, Text(job.pDocument).c_str(),
+                DestinationOf(printer.get(), job.JobId).c_str(), Text(job.pStatus).c_str());
   }
 }
 
@@ -54,7 +69,7 @@ int List(Args args) {
     only = args[1];
   else if (!args.empty())
     throw UsageError("list takes only -P PRINTER");
-  std::printf("ID\tPRINTER\tOWNER\tSTATE\tBYTES\tDOCUMENT\tERROR\n");
+  std::printf("ID\tPRINTER\tOWNER\tSTATE\tBYTES\tDOCUMENT\tTO\tERROR\n");
   if (only) {
     ListPrinterJobs(*only);
     return 0;

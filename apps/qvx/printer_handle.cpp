@@ -7,11 +7,12 @@
 
 #include "base/unicode.h"
 #include "command.h"
+#include "spooler_cli.h"
 
 namespace qvx {
 
 Printer::Printer(const std::string& name) : name_(base::FromUtf8(name)) {
-  if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure("no printer named '" + name + "'");
+  if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure(PrinterOpenError(name, GetLastError()));
 }
 
 Printer::~Printer() { ClosePrinter(handle_); }

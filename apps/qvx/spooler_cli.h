@@ -18,6 +18,12 @@ std::string Text(LPCWSTR text);
 // The spooler's error code in words.
 std::string SpoolerError(DWORD code);
 
+// The platform's state folder.
+std::string StateRootText();
+
+// Why a printer of that name could not be opened.
+std::string PrinterOpenError(const std::string& name, DWORD code);
+
 // An open printer handle; Failure when there is no printer of that name.
 class OpenedPrinter {
  public:

@@ -1,8 +1,11 @@
 #include "base/state_root.h"
 
+#include "qvx_platform.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -42,3 +45,10 @@ std::string CurrentUserName() {
 }
 
 }  // namespace qvx::base
+
+DECLSPEC_EXPORT DWORD WINAPI QvxGetStateRoot(char* pBuf, DWORD cbBuf) {
+  const std::string root = qvx::base::StateRoot().string();
+  const DWORD needed = DWORD(root.size() + 1);
+  if (pBuf != nullptr && cbBuf >= needed) std::copy(root.c_str(), root.c_str() + needed, pBuf);
+  return needed;
+}

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "base/errno_error.h"
 #include "base/state_root.h"
 #include "winerror.h"
 
@@ -79,13 +80,20 @@ class Connection {
 
   std::mutex mutex;
 
+  // Why the database could not be opened: a read-only or foreign state folder says so.
+  DWORD OpenError() const { return openError_ == ERROR_SUCCESS ? DWORD(ERROR_CANTOPEN) : openError_; }
+
  private:
-  static sqlite3* Open() {
+  sqlite3* Open() {
+    openError_ = ERROR_SUCCESS;
     const std::filesystem::path file = base::StateRoot() / "spool.db";
     // Created here so that the file is the owner's alone from the start; SQLite gives its -wal and
     // -shm files the database file's mode.
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      openError_ = base::ErrorFromErrno(errno);
+      return nullptr;
+    }
     ::close(fd);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -109,6 +117,7 @@ class Connection {
 
   sqlite3* db_ = nullptr;
   pid_t owner_ = 0;
+  DWORD openError_ = ERROR_SUCCESS;
 };
 
 Connection& TheConnection() {
@@ -189,7 +198,7 @@ DWORD ReadSpool(const std::function<DWORD(sqlite3*)>& body) {
   Connection& connection = TheConnection();
   std::lock_guard lock(connection.mutex);
   sqlite3* db = connection.Get();
-  if (db == nullptr) return ERROR_CANTOPEN;
+  if (db == nullptr) return connection.OpenError();
   return body(db);
 }
 
@@ -197,7 +206,7 @@ DWORD WriteSpool(const std::function<DWORD(sqlite3*)>& body) {
   Connection& connection = TheConnection();
   std::lock_guard lock(connection.mutex);
   sqlite3* db = connection.Get();
-  if (db == nullptr) return ERROR_CANTOPEN;
+  if (db == nullptr) return connection.OpenError();
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ERROR_CANTWRITE;
   const DWORD result = body(db);
   if (result == ERROR_SUCCESS && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return result;

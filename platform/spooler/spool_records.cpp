@@ -294,7 +294,7 @@ DWORD DeletePrintProcessorRecord(std::u16string_view name, std::u16string_view e
   });
 }
 
-DWORD InsertJob(JobRecord* job) {
+DWORD InsertJob(JobRecord* job, const std::function<DWORD(DWORD id)>& whileInserting) {
   return WriteSpool([&](sqlite3* db) {
     Query insert(db,
                  "INSERT INTO jobs(printer, document, owner, output_file, state, bytes, pages, submitted, error) "
@@ -310,7 +310,7 @@ DWORD InsertJob(JobRecord* job) {
         .Bind(9, job->error);
     if (!insert.Run()) return DWORD(ERROR_CANTWRITE);
     job->id = DWORD(sqlite3_last_insert_rowid(db));
-    return DWORD(ERROR_SUCCESS);
+    return whileInserting(job->id);
   });
 }
 
@@ -344,6 +344,19 @@ DWORD UpdateJob(const JobRecord& job) {
         .Bind(5, int64_t(job.id));
     if (!update.Run()) return DWORD(ERROR_CANTWRITE);
     return sqlite3_changes(db) == 0 ? DWORD(ERROR_INVALID_PARAMETER) : DWORD(ERROR_SUCCESS);
+  });
+}
+
+DWORD InterruptJob(DWORD id, std::u16string_view reason) {
+  return WriteSpool([&](sqlite3* db) {
+    Query update(db, "UPDATE jobs SET state = ?, error = ? WHERE id = ? AND state IN (?, ?)");
+    update.Bind(1, int64_t(JobState::Interrupted))
+        .Bind(2, reason)
+        .Bind(3, int64_t(id))
+        .Bind(4, int64_t(JobState::Spooling))
+        .Bind(5, int64_t(JobState::Printing));
+    if (!update.Run()) return DWORD(ERROR_CANTWRITE);
+    return sqlite3_changes(db) == 0 ? DWORD(ERROR_INVALID_PRINTER_STATE) : DWORD(ERROR_SUCCESS);
   });
 }
 

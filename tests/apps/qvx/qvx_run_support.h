@@ -1,7 +1,11 @@
 // Runs the built qvx program with a fresh state root of its own, as a user would.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,23 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// qvx running with args, QVX_ROOT set to root and the environment's additions; killed at the end
+// of its life unless waited for.
+class RunningQvx {
+ public:
+  RunningQvx(const std::filesystem::path& root, const std::vector<std::string>& args,
+             const std::vector<std::pair<std::string, std::string>>& environment = {});
+  ~RunningQvx();
+  RunningQvx(const RunningQvx&) = delete;
+  RunningQvx& operator=(const RunningQvx&) = delete;
+  pid_t pid() const { return pid_; }
+  RunResult Wait();
+
+ private:
+  std::unique_ptr<TempDir> capture_;
+  pid_t pid_ = 0;
 };
 
 // Runs qvx with args, QVX_ROOT set to root, and returns its exit status and output.
