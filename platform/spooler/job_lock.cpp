@@ -14,7 +14,7 @@ namespace qvx::spooler {
 
 namespace {
 
-std::string LockPath(DWORD jobId) { return (SpoolFolder() / (std::to_string(jobId) + ".lock")).string(); }
+std::string LockPath(DWORD jobId) { return (LocksFolder() / (std::to_string(jobId) + ".lock")).string(); }
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Who works on a job. The process spooling or delivering a job holds the job's lock (an flock on
-// a file in the spool folder, which ends with the process however it ends), so a job left
+// a file in the state folder, which ends with the process however it ends), so a job left
 // "spooling" or "printing" by a process that died is told from one still under way.
 #pragma once
 

@@ -216,5 +216,6 @@ DWORD WriteSpool(const std::function<DWORD(sqlite3*)>& body) {
 
 std::filesystem::path SpoolFolder() { return Folder("spool"); }
 std::filesystem::path DriversFolder() { return Folder("drivers"); }
+std::filesystem::path LocksFolder() { return Folder("locks"); }
 
 }  // namespace qvx::spooler
