@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   if (help) args.erase(args.begin());
   for (const qvx::Command& command : qvx::Commands()) {
     if (command.name != args[0]) continue;
-    if (help || std::any_of(args.begin() + 1, args.end(), AsksForHelp)) {
+    // Words after "--" are documents, whatever their names.
+    if (help || std::any_of(args.begin() + 1, std::find(args.begin() + 1, args.end(), "--"), AsksForHelp)) {
       PrintUsage(command);
       return 0;
     }

@@ -11,6 +11,7 @@
 #include "spooler/driver_package.h"
 #include "spooler/port_uri.h"
 #include "command.h"
+#include "printer_handle.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
 
@@ -93,12 +94,12 @@ int List(Args args) {
 
 int Show(Args args) {
   if (args.size() != 1) throw UsageError("show needs one printer name");
-  const OpenedPrinter printer(args[0]);
+  const Printer printer(args[0]);
   const SpoolerAnswer settings("printer '" + args[0] + "'", [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-    return GetPrinterW(printer.get(), 2, buffer, size, needed);
+    return GetPrinterW(printer.handle(), 2, buffer, size, needed);
   });
   const SpoolerAnswer driver("the driver of printer '" + args[0] + "'", [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-    return GetPrinterDriverW(printer.get(), nullptr, 3, buffer, size, needed);
+    return GetPrinterDriverW(printer.handle(), nullptr, 3, buffer, size, needed);
   });
   const auto* info = settings.as<PRINTER_INFO_2W>();
   const auto* files = driver.as<DRIVER_INFO_3W>();
@@ -121,17 +122,17 @@ int Show(Args args) {
 // Sets the printer's port: jobs kept after a failed send go to the new port when resent.
 int Set(Args args) {
   if (args.size() != 3 || args[1] != "--port") throw UsageError("set needs a printer name and --port URI");
-  const OpenedPrinter printer(args[0]);
+  const Printer printer(args[0]);
   std::string reason;
   const std::optional<spooler::PortUri> uri = spooler::ParsePortUri(base::FromUtf8(args[2]), &reason);
   if (!uri) throw Failure("port '" + args[2] + "': " + reason);
   const SpoolerAnswer settings("printer '" + args[0] + "'", [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-    return GetPrinterW(printer.get(), 2, buffer, size, needed);
+    return GetPrinterW(printer.handle(), 2, buffer, size, needed);
   });
   PRINTER_INFO_2W info = *settings.as<PRINTER_INFO_2W>();
   std::u16string port = spooler::PortUriText(*uri);
   info.pPortName = port.data();
-  if (!SetPrinterW(printer.get(), 2, reinterpret_cast<LPBYTE>(&info), 0))
+  if (!SetPrinterW(printer.handle(), 2, reinterpret_cast<LPBYTE>(&info), 0))
     throw Failure("printer '" + args[0] + "': " + SpoolerError(GetLastError()));
   std::printf("printer '%s' now uses port %s\n", Text(info.pPrinterName).c_str(), base::ToUtf8(port).c_str());
   return 0;
@@ -140,12 +141,12 @@ int Set(Args args) {
 int Remove(Args args) {
   const bool force = args.size() == 2 && args[1] == "--force";
   if (args.size() != 1 && !force) throw UsageError("remove needs one printer name, and --force at most");
-  const OpenedPrinter printer(args[0]);
+  const Printer printer(args[0]);
   std::vector<std::string> waiting;  // jobs that have not reached the printer, as "ID (DOCUMENT)"
   {
     DWORD count = 0;
     const SpoolerAnswer jobs("the jobs of printer '" + args[0] + "'", [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-      return EnumJobsW(printer.get(), 0, ~DWORD(0), 1, buffer, size, needed, &count);
+      return EnumJobsW(printer.handle(), 0, ~DWORD(0), 1, buffer, size, needed, &count);
     });
     for (DWORD i = 0; i < count; ++i) {
       const JOB_INFO_1W& job = jobs.as<JOB_INFO_1W>()[i];
@@ -160,7 +161,7 @@ int Remove(Args args) {
                   " job(s) that did not reach it: " + list +
                   "\nresend them (qvx job resend ID, after qvx printer set NAME --port URI if the port is wrong), "
                   "remove them (qvx job remove ID), or drop them with the printer: qvx printer remove NAME --force");
-  if (!DeletePrinter(printer.get())) throw Failure("printer '" + args[0] + "': " + SpoolerError(GetLastError()));
+  if (!DeletePrinter(printer.handle())) throw Failure("printer '" + args[0] + "': " + SpoolerError(GetLastError()));
   std::printf("removed printer '%s'\n", args[0].c_str());
   if (!waiting.empty()) std::printf("dropped %zu job(s) that had not reached it: %s\n", waiting.size(), list.c_str());
   return 0;

@@ -45,7 +45,7 @@ void RemoveBytes(DWORD jobId) {
 DWORD RecordOutcome(JobRecord* job, bool sent, const std::string& error) {
   job->state = sent ? JobState::Printed : JobState::Error;
   job->error = base::FromUtf8(error);
-  if (const DWORD updated = UpdateJob(*job); updated != ERROR_SUCCESS) return updated;
+  if (const DWORD updated = sent ? RecordPrintedJob(*job) : UpdateJob(*job); updated != ERROR_SUCCESS) return updated;
   if (!sent) return base::CancelRequested() ? ERROR_CANCELLED : ERROR_WRITE_FAULT;
   RemoveBytes(job->id);
   return ERROR_SUCCESS;

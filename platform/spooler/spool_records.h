@@ -105,6 +105,14 @@ DWORD UpdateJob(const JobRecord& job);
 // Makes a job that is still spooling or printing interrupted, with the reason; ERROR_SUCCESS when
 // it was, ERROR_INVALID_PRINTER_STATE when it had ended meanwhile.
 DWORD InterruptJob(DWORD id, std::u16string_view reason);
+// How many printed jobs the history keeps, as a print server keeps a bounded list of finished
+// jobs; their bytes are gone once the port has them all.
+constexpr DWORD kKeptPrintedJobs = 500;
+// Updates a job the port has taken whole (state Printed) and drops the oldest printed jobs
+// beyond kKeptPrintedJobs, in one transaction.
+DWORD RecordPrintedJob(const JobRecord& job);
+// The printer's jobs that are not printed yet.
+DWORD CountUnfinishedJobs(std::u16string_view printer, DWORD* count);
 DWORD DeleteJobRecord(DWORD id);
 
 }  // namespace qvx::spooler
