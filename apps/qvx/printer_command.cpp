@@ -11,6 +11,7 @@
 #include "spooler/driver_package.h"
 #include "spooler/port_uri.h"
 #include "command.h"
+#include "escaped_text.h"
 #include "printer_handle.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
@@ -76,7 +77,16 @@ int Add(Args args) {
   info.pDriverName = driver.data();
   info.pPortName = portText.data();
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  if (printer == nullptr) throw Failure("printer '" + name + "': " + SpoolerError(GetLastError()));
+  if (printer == nullptr) {
+    const DWORD error = GetLastError();
+    // A refused printer installs nothing: a driver brought in for it goes again.
+    if (!package.alreadyInstalled) DeletePrinterDriverExW(nullptr, nullptr, driver.data(), DPD_DELETE_ALL_FILES, 0);
+    if (error == ERROR_INVALID_PRINTER_NAME)
+      throw Failure("'" + EscapedText(name) +
+                    "' cannot be a printer name: it takes 1 to 220 characters, none of them a control character, "
+                    "'\\' or ','");
+    throw Failure("printer '" + name + "': " + SpoolerError(error));
+  }
   ClosePrinter(printer);
   std::printf("added printer '%s' on port %s\n", name.c_str(), base::ToUtf8(portText).c_str());
   if (!port) std::printf("no --port given: each job replaces the file %s\n", uri->path.c_str());

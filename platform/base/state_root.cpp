@@ -3,6 +3,7 @@
 #include "qvx_platform.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,12 +31,19 @@ std::filesystem::path ResolveRoot() {
 const std::filesystem::path& StateRoot() {
   static const std::filesystem::path root = [] {
     std::filesystem::path path = ResolveRoot();
-    std::error_code ec;
-    if (std::filesystem::create_directories(path, ec))
-      std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+    MakePrivateFolder(path);
     return path;
   }();
   return root;
+}
+
+void MakePrivateFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+      (info.st_mode & 07777) != 0700)
+    ::chmod(folder.c_str(), 0700);
 }
 
 std::string CurrentUserName() {

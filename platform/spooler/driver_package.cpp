@@ -66,7 +66,7 @@ std::filesystem::path PlatformLibrary() {
 bool CopyFiles(const std::filesystem::path& description, const std::filesystem::path& moduleFolder,
                const std::filesystem::path& folder, std::string* error) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  base::MakePrivateFolder(folder);
   const auto copy = [&](const std::filesystem::path& from) {
     std::filesystem::copy_file(from, folder / from.filename(), std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) *error = "cannot copy " + from.string() + " to " + folder.string() + ": " + ec.message();
@@ -154,10 +154,19 @@ DriverPackage InstallDriverPackage(const std::filesystem::path& description, con
 }
 
 std::u16string DefaultPrinterPort(std::u16string_view printerName) {
-  std::string file = base::ToUtf8(printerName);
-  for (char& c : file)
-    if (c == '/') c = '_';
-  if (!file.empty() && file[0] == '.') file.insert(file.begin(), '_');
+  // Each name has a file of its own: '/' and '%' are written as %2F and %25 (so "a/b" and "a_b"
+  // no longer meet), and a leading '.' as %2E, so that no file is hidden.
+  std::string file;
+  for (const char c : base::ToUtf8(printerName)) {
+    if (c == '/' || c == '%' || (c == '.' && file.empty())) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      file += '%';
+      file += kHex[(c >> 4) & 0xF];
+      file += kHex[c & 0xF];
+    } else {
+      file += c;
+    }
+  }
   const std::filesystem::path folder = base::StateRoot() / "output";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

@@ -142,6 +142,8 @@ class Connection {
  private:
   sqlite3* Open() {
     openError_ = ERROR_SUCCESS;
+    // The installed drivers' folders are the user's alone, however they were left.
+    DriversFolder();
     const std::filesystem::path file = base::StateRoot() / "spool.db";
     // Created here so that the file is the owner's alone from the start; SQLite gives its -wal and
     // -shm files the database file's mode.
@@ -182,9 +184,7 @@ Connection& TheConnection() {
 
 std::filesystem::path Folder(const char* name) {
   const std::filesystem::path folder = base::StateRoot() / name;
-  std::error_code ec;
-  if (std::filesystem::create_directories(folder, ec))
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  base::MakePrivateFolder(folder);
   return folder;
 }
 
@@ -279,7 +279,13 @@ DWORD WriteSpool(const std::function<DWORD(sqlite3*)>& body) {
 }
 
 std::filesystem::path SpoolFolder() { return Folder("spool"); }
-std::filesystem::path DriversFolder() { return Folder("drivers"); }
+std::filesystem::path DriversFolder() {
+  const std::filesystem::path folder = Folder("drivers");
+  std::error_code ec;
+  for (const auto& driver : std::filesystem::directory_iterator(folder, ec))
+    if (driver.is_directory(ec)) base::MakePrivateFolder(driver.path());
+  return folder;
+}
 std::filesystem::path LocksFolder() { return Folder("locks"); }
 
 }  // namespace qvx::spooler
