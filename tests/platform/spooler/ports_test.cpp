@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "loopback_printer.h"
+#include "private_cups.h"
 #include "spooler/job_delivery.h"
 #include "spooler_fixture.h"
 
@@ -141,7 +144,8 @@ TEST_F(Ports, CupsWithoutAServerFailsCleanlyAndKeepsTheJob) {
   const JOB_INFO_1W* info = JobInfo1(printer, job, &buffer);
   EXPECT_NE(info->Status & JOB_STATUS_ERROR, 0u);
   const std::string reason = Narrow(WideOrEmpty(info->pStatus));
-  EXPECT_EQ(reason.rfind("cups:NoSuchQueue: ", 0), 0u) << reason;
+  EXPECT_EQ(reason.rfind("cups:NoSuchQueue: the CUPS server (127.0.0.1:9) is not running or cannot be reached", 0), 0u)
+      << reason;
   EXPECT_EQ(ReadFile(qvx::spooler::JobBytesPath(job)), "raw");
 }
 
@@ -276,6 +280,24 @@ TEST_F(Ports, AWritableFileInAFolderTheUserCannotWriteIsWrittenInPlace) {
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
   EXPECT_TRUE(delivered) << GetLastError();
   EXPECT_EQ(ReadFile(out), "job");
+}
+
+TEST_F(Ports, ACupsQueueThatDoesNotExistIsNamedAsSuch) {
+  if (!qvx::test::PrivateCups::Available()) GTEST_SKIP() << "cupsd is not installed";
+  qvx::test::PrivateCups cups;
+  ASSERT_TRUE(cups.Answers());
+  const std::string before = std::getenv("CUPS_SERVER");
+  ::setenv("CUPS_SERVER", cups.server().c_str(), 1);
+  HANDLE printer = AddPrinter(InstallDriver(), u"cups:NoSuchQueue");
+  BOOL delivered = TRUE;
+  DWORD job = 0;
+  // libcups reads CUPS_SERVER once per thread: a thread of its own sees this server.
+  std::thread([&] { job = Print(printer, "raw", u"doc", &delivered); }).join();
+  ::setenv("CUPS_SERVER", before.c_str(), 1);
+  EXPECT_FALSE(delivered);
+  const Outcome outcome = OutcomeOf(printer, job);
+  EXPECT_EQ(outcome.reason, "cups:NoSuchQueue: the CUPS server has no queue named 'NoSuchQueue' (lpstat -p lists its queues)");
+  EXPECT_TRUE(outcome.kept);
 }
 
 }  // namespace
