@@ -22,7 +22,8 @@ constexpr std::string_view kUsage =
     "       qvx job resend ID\n"
     "       qvx job remove ID\n"
     "A job whose port failed keeps its bytes until it is resent or removed; so does an interrupted job\n"
-    "(its qvx print was killed) whose bytes were all spooled. TO is \"printer\" or the file of print -o.";
+    "(its qvx print was killed) whose bytes were all spooled. Printed jobs stay listed without their\n"
+    "bytes, the newest 500 of them; older ones leave the list. TO is \"printer\" or the file of print -o.";
 
 std::string StateOf(DWORD status) {
   if (status & QVX_JOB_STATUS_INTERRUPTED) return "interrupted";

@@ -36,16 +36,15 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-RunningQvx::RunningQvx(const std::filesystem::path& root, const std::vector<std::string>& args,
-                       const std::vector<std::pair<std::string, std::string>>& environment)
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::pair<std::string, std::string>>& environment)
     : capture_(std::make_unique<TempDir>()) {
   const std::string outPath = (*capture_ / "stdout").string();
   const std::string errPath = (*capture_ / "stderr").string();
-  const std::string rootValue = root.string();
 
   std::vector<char*> argv;
-  std::string program = QVX_BINARY;
-  argv.push_back(program.data());
+  std::string name = program;
+  argv.push_back(name.data());
   std::vector<std::string> copies(args);
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -56,21 +55,20 @@ RunningQvx::RunningQvx(const std::filesystem::path& root, const std::vector<std:
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-    ::setenv("QVX_ROOT", rootValue.c_str(), 1);
-    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [variable, value] : environment) ::setenv(variable.c_str(), value.c_str(), 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
 }
 
-RunningQvx::~RunningQvx() {
+RunningProgram::~RunningProgram() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
     Wait();
   }
 }
 
-RunResult RunningQvx::Wait() {
+RunResult RunningProgram::Wait() {
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0)
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
@@ -79,8 +77,23 @@ RunResult RunningQvx::Wait() {
                    ReadFile(*capture_ / "stderr")};
 }
 
+std::vector<std::pair<std::string, std::string>> QvxEnvironment(const std::filesystem::path& root,
+                                                                std::vector<std::pair<std::string, std::string>> more) {
+  more.insert(more.begin(), {"QVX_ROOT", root.string()});
+  return more;
+}
+
+RunningQvx::RunningQvx(const std::filesystem::path& root, const std::vector<std::string>& args,
+                       const std::vector<std::pair<std::string, std::string>>& environment)
+    : RunningProgram(QVX_BINARY, args, QvxEnvironment(root, environment)) {}
+
 RunResult RunQvx(const std::filesystem::path& root, const std::vector<std::string>& args) {
-  return RunningQvx(root, args).Wait();
+  return RunProgram(QVX_BINARY, args, {{"QVX_ROOT", root.string()}});
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::string>>& environment) {
+  return RunningProgram(program, args, environment).Wait();
 }
 
 }  // namespace qvx::test

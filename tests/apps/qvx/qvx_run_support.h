@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvx::test {
@@ -31,15 +31,15 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// qvx running with args, QVX_ROOT set to root and the environment's additions; killed at the end
-// of its life unless waited for.
-class RunningQvx {
+// A program running with args and these environment variables set; killed at the end of its
+// life unless waited for.
+class RunningProgram {
  public:
-  RunningQvx(const std::filesystem::path& root, const std::vector<std::string>& args,
-             const std::vector<std::pair<std::string, std::string>>& environment = {});
-  ~RunningQvx();
-  RunningQvx(const RunningQvx&) = delete;
-  RunningQvx& operator=(const RunningQvx&) = delete;
+  RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& environment);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
   pid_t pid() const { return pid_; }
   RunResult Wait();
 
@@ -48,8 +48,20 @@ class RunningQvx {
   pid_t pid_ = 0;
 };
 
+// qvx running with QVX_ROOT set to root and the environment's additions.
+class RunningQvx : public RunningProgram {
+ public:
+  RunningQvx(const std::filesystem::path& root, const std::vector<std::string>& args,
+             const std::vector<std::pair<std::string, std::string>>& environment = {});
+};
+
 // Runs qvx with args, QVX_ROOT set to root, and returns its exit status and output.
 RunResult RunQvx(const std::filesystem::path& root, const std::vector<std::string>& args);
+
+// Runs program (a path) with args and these environment variables set, and returns its exit
+// status and output.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::string>>& environment);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
