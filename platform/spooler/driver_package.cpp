@@ -7,10 +7,13 @@
 #include <dlfcn.h>
 
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <memory>
 
 #include "base/state_root.h"
 #include "base/unicode.h"
+#include "spooler/description_check.h"
 #include "spooler/spool_database.h"
 #include "spooler/spool_records.h"
 #include "winbase.h"
@@ -33,6 +36,12 @@ struct PpdCloser {
 
 // The description's model name, or none with the reason libcups gives.
 bool ReadModelName(const std::filesystem::path& description, std::string* model, std::string* error) {
+  std::ifstream in(description, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (const std::optional<std::string> fault = in ? CheckDescription(text) : std::nullopt) {
+    *error = "the printer description " + description.string() + " cannot be installed: " + *fault;
+    return false;
+  }
   const std::unique_ptr<ppd_file_t, PpdCloser> ppd(ppdOpenFile(description.c_str()));
   if (ppd == nullptr) {
     int line = 0;
