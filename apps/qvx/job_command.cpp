@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "printer_handle.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
+#include "text_codes.h"
 
 namespace qvx {
 
@@ -40,7 +40,7 @@ std::string DestinationOf(HANDLE printer, DWORD id) {
   std::u16string file(needed, u'\0');
   if (needed == 0 || !QvxGetJobOutputFile(printer, id, file.data(), needed, &needed)) return "?";
   file.resize(needed - 1);
-  return file.empty() ? "printer" : "file " + base::ToUtf8(file);
+  return file.empty() ? "printer" : "file " + ToUtf8(file);
 }
 
 DWORD ParseJobId(const std::string& text) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <printoem.h>
 #include <qvx_platform.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <ctime>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,18 +24,17 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "devmode_fields.h"
-#include "plugin_devmode.h"
 #include "document_wrapper.h"
+#include "plugin_devmode.h"
 #include "print_document.h"
 #include "pin_input.h"
 #include "print_signals.h"
 #include "printer_description.h"
 #include "printer_handle.h"
 #include "spooler_cli.h"
-#include "psdriver/devmode_layout.h"
+#include "text_codes.h"
 #include "text_document.h"
 #include "uel_filter.h"
 #include "watermark_choice.h"
@@ -224,29 +223,37 @@ class WorkDir {
   int lock_ = -1;
 };
 
-// The user's printing preferences for the printer, as a full device mode in aligned storage.
-psdriver::DevmodeBuffer Preferences(Printer& printer) {
+// A full device mode in storage aligned for every section.
+class DevmodeBuffer {
+ public:
+  explicit DevmodeBuffer(size_t bytes) : storage_((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0) {}
+  DEVMODEW* get() { return reinterpret_cast<DEVMODEW*>(storage_.data()); }
+
+ private:
+  std::vector<uint64_t> storage_;
+};
+
+// The user's printing preferences for the printer.
+DevmodeBuffer Preferences(Printer& printer) {
   const LONG size = DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), nullptr, nullptr, 0);
   if (size < static_cast<LONG>(sizeof(DEVMODEW))) throw Failure("cannot read the printing preferences");
-  psdriver::DevmodeBuffer devmode(static_cast<size_t>(size));
+  DevmodeBuffer devmode(static_cast<size_t>(size));
   if (DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), devmode.get(), nullptr, DM_OUT_BUFFER) < 0)
     throw Failure("cannot read the printing preferences");
   return devmode;
 }
 
 PluginDevmode& PluginRecord(DEVMODEW* devmode) {
-  for (const psdriver::PluginSection& section : psdriver::PluginSections(devmode))
-    if (section.size == sizeof(PluginDevmode) && section.header->dwSignature == DEVMODE_SIGNATURE)
-      return *reinterpret_cast<PluginDevmode*>(section.header);
-  throw Failure("the printer's driver keeps no plug-in settings");
+  OEM_DMEXTRAHEADER* section = QvxFindPluginSection(devmode, DEVMODE_SIGNATURE, sizeof(PluginDevmode));
+  if (section == nullptr) throw Failure("the printer's driver keeps no plug-in settings");
+  return *reinterpret_cast<PluginDevmode*>(section);
 }
 
 void Select(const Printer& printer, DEVMODEW* devmode, std::string_view feature, std::string_view option) {
   // The core driver keeps any selection and prints an unknown one with the description's default.
   if (feature != "%PagePerSheet" && !DescriptionOffers(printer.DescriptionFile(), feature, option))
     throw Failure("the printer's description has no " + std::string(option) + " for " + std::string(feature));
-  psdriver::CoreDevmode* core = psdriver::CorePart(devmode);
-  if (core == nullptr || !psdriver::SetSelectedOption(*core, feature, option))
+  if (!QvxSelectDevmodeOption(devmode, feature, option))
     throw Failure("cannot select " + std::string(option) + " for " + std::string(feature));
 }
 
@@ -267,7 +274,7 @@ std::string PaperSizeNamed(Printer& printer, const std::string& name) {
   DeviceCapabilitiesW(printer.name().c_str(), nullptr, DC_PAPERNAMES, names.data(), nullptr);
   std::string list;
   for (int i = 0; i < count; ++i) {
-    const std::string size = base::ToUtf8(Text(*reinterpret_cast<const WCHAR(*)[kNameCharacters]>(&names[i * kNameCharacters])));
+    const std::string size = ToUtf8(Text(*reinterpret_cast<const WCHAR(*)[kNameCharacters]>(&names[i * kNameCharacters])));
     if (strcasecmp(size.c_str(), name.c_str()) == 0) return size;
     list += (list.empty() ? "" : ", ") + size;
   }
@@ -412,14 +419,14 @@ class PrinterJob {
                        GetJobW(printer_.handle(), jobId_, 1, reinterpret_cast<LPBYTE>(info.data()), needed, &needed);
     if (ended) {
       const std::string pages = std::to_string(pages_) + (pages_ == 1 ? " page" : " pages");
-      const std::string where = output_ ? "written to " + base::ToUtf8(*output_)
-                                        : "sent to printer '" + base::ToUtf8(printer_.name()) + "'";
+      const std::string where = output_ ? "written to " + ToUtf8(*output_)
+                                        : "sent to printer '" + ToUtf8(printer_.name()) + "'";
       std::printf("job %s %s: %s\n", id.c_str(), where.c_str(), pages.c_str());
       return;
     }
     // A job whose port failed stays with its bytes and the reason.
     if (known && error == ERROR_WRITE_FAULT && job->pStatus != nullptr)
-      throw Failure("job " + id + " was not delivered: " + base::ToUtf8(job->pStatus) + "\nits bytes are kept; 'qvx job resend " +
+      throw Failure("job " + id + " was not delivered: " + ToUtf8(job->pStatus) + "\nits bytes are kept; 'qvx job resend " +
                     id + "' sends it again");
     throw Failure(Unfinished(error));
   }
@@ -467,7 +474,7 @@ class PrinterJob {
   // Why the job could not be spooled or written, from the platform's error code.
   std::string Unfinished(DWORD error) const {
     const std::string cause = SpoolerError(error);
-    return output_ ? "cannot write " + base::ToUtf8(*output_) + ": " + cause : "the job could not be spooled: " + cause;
+    return output_ ? "cannot write " + ToUtf8(*output_) + ": " + cause : "the job could not be spooled: " + cause;
   }
 
   Printer& printer_;
@@ -523,7 +530,7 @@ int RunPrint(Args args) {
   const CancelOnSignals cancelOnSignals;
   const Options options = Parse(args);
   Printer printer(options.printer);
-  psdriver::DevmodeBuffer devmode = Preferences(printer);
+  DevmodeBuffer devmode = Preferences(printer);
   PluginDevmode& record = PluginRecord(devmode.get());
   // The named watermarks first, so that --set can still change any of their fields.
   ApplyWatermarkChoice(options.watermarks, printer, &record);
@@ -553,9 +560,9 @@ int RunPrint(Args args) {
   PageCells cells(record, *devmode.get());
   job.SetPageCells(&cells);
   const std::u16string title =
-      base::FromUtf8(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
+      FromUtf8(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
   std::optional<std::u16string> output;
-  if (options.output) output = base::FromUtf8(std::filesystem::absolute(*options.output).string());
+  if (options.output) output = FromUtf8(std::filesystem::absolute(*options.output).string());
   job.Start(title, output);
   // A landscape page is meant to be turned: only on portrait paper are pages turned to fit it.
   const bool turn = devmode.get()->dmOrientation != DMORIENT_LANDSCAPE;

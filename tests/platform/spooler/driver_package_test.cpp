@@ -47,8 +47,8 @@ TEST_F(DriverPackages, ADescriptionInstallsItsModelsDriverWithThePlugins) {
   const auto* info = buffer.as<DRIVER_INFO_3W>();
   EXPECT_EQ(Narrow(WideOrEmpty(info->pDataFile)), (folder / "tiny.ppd").string());
   const std::filesystem::path platform = Narrow(WideOrEmpty(info->pConfigFile));
-  EXPECT_EQ(platform.filename(), "libqvxplatform.so");
-  EXPECT_TRUE(std::filesystem::exists(platform));
+  // The core driver is the module that carries the platform: this test program.
+  EXPECT_TRUE(std::filesystem::equivalent(platform, "/proc/self/exe")) << platform;
   EXPECT_EQ(WideOrEmpty(info->pDriverPath), WideOrEmpty(info->pConfigFile));
   EXPECT_EQ(SplitList(info->pDependentFiles),
             (std::vector<std::u16string>{Wide((folder / "panelkit.so").string()), Wide((folder / "jobscribe.so").string()),
@@ -86,21 +86,60 @@ TEST_F(DriverPackages, MissingPluginsInstallNothing) {
   EXPECT_FALSE(std::filesystem::exists(qvx::base::StateRoot() / "drivers" / "Lonely PS"));
 }
 
+// The plug-ins are the description's to name, as bare file names of the package's module folder.
+TEST_F(DriverPackages, TheDescriptionNamesItsPlugins) {
+  const std::string tiny = ReadFile(std::filesystem::path(FIXTURES) / "tiny.ppd");
+  const std::string ui = "*QvxConfigFile: \"panelkit.so\"\n";
+  ASSERT_NE(tiny.find(ui), std::string::npos);
+  struct Case {
+    const char* model;
+    const char* uiLine;  // what stands in the description instead of the UI plug-in's line
+    const char* error;   // empty: installed
+  };
+  const Case cases[] = {
+      {"Renamed PS", "*QvxConfigFile: \"ui-module.so\"\n", ""},
+      {"Unnamed PS", "", "names no plug-in file as *QvxConfigFile"},
+      {"Climbing PS", "*QvxConfigFile: \"../lib/panelkit.so\"\n", "names no plug-in file as *QvxConfigFile"},
+  };
+  const std::filesystem::path modules = Modules();
+  WriteFile(modules / "ui-module.so", "renamed");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    std::string description = tiny;
+    description.replace(description.find(ui), ui.size(), c.uiLine);
+    description.replace(description.find("*ModelName: \"Tiny Test PS\""), 26, std::string("*ModelName: \"") + c.model + "\"");
+    const std::filesystem::path ppd = Folder("ppd") / "named.ppd";
+    WriteFile(ppd, description);
+    const qvx::spooler::DriverPackage package = qvx::spooler::InstallDriverPackage(ppd, modules);
+    const std::filesystem::path folder = qvx::base::StateRoot() / "drivers" / c.model;
+    if (*c.error != 0) {
+      EXPECT_FALSE(package.installed);
+      EXPECT_NE(package.error.find(c.error), std::string::npos) << package.error;
+      EXPECT_FALSE(std::filesystem::exists(folder));
+      continue;
+    }
+    ASSERT_TRUE(package.installed) << package.error;
+    RemoveDriverAtEnd(package.driverName);
+    EXPECT_EQ(ReadFile(folder / "ui-module.so"), "renamed");
+    EXPECT_EQ(ReadFile(folder / "plugins.ini"), "[OEMFiles]\nOEMConfigFile1=ui-module.so\nOEMDriverFile1=jobscribe.so\n");
+  }
+}
+
 TEST_F(DriverPackages, DescriptionsThatWouldBreakJobsAreRefusedWithTheirLine) {
   const std::string tiny = ReadFile(std::filesystem::path(FIXTURES) / "tiny.ppd");
   const struct {
     std::string from, to, error;
   } cases[] = {
-      {"\"595 842\"", "\"0 842\"", "line 29: *PaperDimension A4 is not a size paper can have"},
-      {"\"595 842\"", "\"595 9e99\"", "line 29: *PaperDimension A4 is not a size paper can have"},
-      {"\"18 18 577 824\"", "\"18 18 900 824\"", "line 27: *ImageableArea A4 does not lie on its paper"},
-      {"*PaperDimension A4/A4: \"595 842\"", "*PaperDimension A4/A4: \"595 842", "line 29: the quoted value of *PaperDimension is never closed"},
+      {"\"595 842\"", "\"0 842\"", "line 32: *PaperDimension A4 is not a size paper can have"},
+      {"\"595 842\"", "\"595 9e99\"", "line 32: *PaperDimension A4 is not a size paper can have"},
+      {"\"18 18 577 824\"", "\"18 18 900 824\"", "line 30: *ImageableArea A4 does not lie on its paper"},
+      {"*PaperDimension A4/A4: \"595 842\"", "*PaperDimension A4/A4: \"595 842", "line 32: the quoted value of *PaperDimension is never closed"},
       {"*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"",
        "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\n%%EOF\n\"",
-       "line 22: the code of *PageSize A4 holds a DSC end comment"},
+       "line 25: the code of *PageSize A4 holds a DSC end comment"},
       {"*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"",
        "*PageSize A4/A4: \"<1B>%-12345X@PJL ENTER LANGUAGE = PCL\"",
-       "line 22: the code of *PageSize A4 holds the universal exit"},
+       "line 25: the code of *PageSize A4 holds the universal exit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);

@@ -1,0 +1,15 @@
+// The core driver's part of the platform's interface for its programs: its device mode.
+#include <qvx_platform.h>
+
+#include "psdriver/devmode_layout.h"
+
+bool QvxSelectDevmodeOption(DEVMODEW* devmode, std::string_view feature, std::string_view option) {
+  qvx::psdriver::CoreDevmode* core = qvx::psdriver::CorePart(devmode);
+  return core != nullptr && qvx::psdriver::SetSelectedOption(*core, feature, option);
+}
+
+OEM_DMEXTRAHEADER* QvxFindPluginSection(DEVMODEW* devmode, DWORD signature, DWORD size) {
+  for (const qvx::psdriver::PluginSection& section : qvx::psdriver::PluginSections(devmode))
+    if (section.size == size && section.header->dwSignature == signature) return section.header;
+  return nullptr;
+}
