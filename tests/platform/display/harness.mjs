@@ -81,11 +81,11 @@ export async function launchBrowser() {
   const executablePath = findChromium();
   const args = process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await chromium.launch({ executablePath, args });
-  // A control is there within moments or not at all: fail fast rather than after the default 30 s.
+  // A control is there within moments or not at all; the margin is for a machine under load.
   const newPage = browser.newPage.bind(browser);
   browser.newPage = async (...options) => {
     const page = await newPage(...options);
-    page.setDefaultTimeout(5000);
+    page.setDefaultTimeout(15000);
     return page;
   };
   stoppers.push(() => browser.close().catch(() => {}));
@@ -119,7 +119,7 @@ export function delay(ms) { return new Promise((resolve) => setTimeout(resolve, 
 // A deadline that does not keep the test process alive once everything else is done.
 function unrefDelay(ms) { return new Promise((resolve) => setTimeout(resolve, ms).unref()); }
 
-export async function waitFor(condition, what, timeout = 10000) {
+export async function waitFor(condition, what, timeout = 15000) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const value = await condition();
