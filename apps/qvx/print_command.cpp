@@ -417,9 +417,14 @@ class PrinterJob {
   PageCells* cells_ = nullptr;
 };
 
-// A document as read before the job starts: its text, or its PostScript.
+// A document as read before the job starts: a text (read again, line by line, as it prints) in
+// its encoding, or its PostScript.
+struct TextFile {
+  std::filesystem::path path;
+  TextEncoding encoding;
+};
 struct ReadDocument {
-  std::optional<TextDocument> text;
+  std::optional<TextFile> text;
   PostScriptDocument postscript;
 };
 
@@ -433,7 +438,7 @@ std::optional<ReadDocument> Read(const std::string& path, const Options& options
     case DocumentKind::Binary:
       throw Failure(path + ": not a PostScript, PDF or text document: it holds NUL bytes, which text does not");
     case DocumentKind::Text:
-      return ReadDocument{ReadTextDocument(path, options.encoding), {}};
+      return ReadDocument{TextFile{path, ResolveEncoding(path, options.encoding)}, {}};
     case DocumentKind::PostScript:
     case DocumentKind::Pdf:
       break;
@@ -488,7 +493,10 @@ int RunPrint(Args args) {
   for (size_t d = 0; d < documents.size(); ++d) {
     if (documents[d].text) {
       const TextLayout layout = job.LayOut();
-      for (const std::vector<std::u16string>& lines : Paginate(*documents[d].text, layout)) job.TextPage(layout, lines);
+      TextPager pager(layout, [&](std::vector<std::u16string>&& lines) { job.TextPage(layout, lines); });
+      ReadTextLines(documents[d].text->path, documents[d].text->encoding,
+                    [&](std::u16string&& line) { pager.Add(line); });
+      pager.Finish();
       continue;
     }
     const PostScriptDocument& document = documents[d].postscript;

@@ -9,12 +9,18 @@
 #include <cstdio>
 #include <string>
 
-#include "text_codes.h"
 
 namespace {
 
 using WideEntry = void(CALLBACK*)(HWND, HINSTANCE, LPWSTR, int);
 using AnsiEntry = void(CALLBACK*)(HWND, HINSTANCE, LPSTR, int);
+
+std::u16string Wide(const std::string& text) {
+  std::u16string wide(text.size() + 1, u'\0');
+  wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                                      static_cast<int>(wide.size()))));
+  return wide;
+}
 
 int Usage() {
   std::fputs("usage: rundll32 LIBRARY,ENTRY [ARGUMENTS]\n", stderr);
@@ -44,7 +50,7 @@ int main(int argc, char** argv) {
     arguments += argv[i];
   }
 
-  const std::u16string libraryName = qvx::FromUtf8(library);
+  const std::u16string libraryName = Wide(library);
   const HMODULE module = LoadLibraryW(libraryName.c_str());
   if (module == nullptr) {
     std::fprintf(stderr, "rundll32: cannot load %s (error %u)\n", library.c_str(), GetLastError());
@@ -58,7 +64,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const HWND owner = CreateWindowExW(0, u"#32770", u"rundll32", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
-  std::u16string text = qvx::FromUtf8(arguments);
+  std::u16string text = Wide(arguments);
   if (wide != nullptr) {
     wide(owner, module, text.data(), SW_SHOWNORMAL);
   } else {

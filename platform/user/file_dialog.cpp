@@ -6,6 +6,7 @@
 #include <winuser.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -26,7 +27,7 @@ constexpr int kFiles = 0x0460;      // lst1
 constexpr int kName = 0x0480;       // edt1
 constexpr int kType = 0x0470;       // cmb1
 
-thread_local DWORD lastError = 0;
+std::atomic<DWORD> lastError{0};
 
 struct Filter {
   std::u16string description;
