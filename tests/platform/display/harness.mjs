@@ -66,14 +66,16 @@ export async function startDisplay(root) {
   return { url: first, child, socket };
 }
 
-// Runs a program of the build with the root, collecting its output.
+// Runs a program of the build with the root, collecting its standard output and, apart (a
+// sanitizer build reports there), its standard error.
 export function startProgram(name, root, args = []) {
   const child = track(spawn(path.join(binDir, name), args, {
     env: { ...process.env, QVX_ROOT: root }, stdio: ['ignore', 'pipe', 'pipe'],
   }));
   child.output = '';
+  child.errors = '';
   child.stdout.on('data', (chunk) => { child.output += chunk; });
-  child.stderr.on('data', (chunk) => { child.output += chunk; });
+  child.stderr.on('data', (chunk) => { child.errors += chunk; });
   return child;
 }
 
