@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include <qvx_platform.h>
-
 #include "command.h"
 #include "devmode_fields.h"
 #include "devmode_request.h"
+#include "requested_file.h"
 
 namespace qvx {
 
@@ -72,24 +71,9 @@ std::vector<unsigned char> ReadPrefix(const std::string& path, size_t limit) {
   return bytes;
 }
 
-// Writes the record as a file written on request is written: a regular file is replaced in one
-// step, so that a failure leaves whatever it held before; a device or FIFO is written into. A new
-// file is readable by its owner only: the record can hold a job's PIN.
+// A new file is readable by its owner only: the record can hold a job's PIN.
 void WriteRecord(const std::string& path, const PluginDevmode& record) {
-  int error = 0;
-  QvxOutputFile* file = QvxOpenOutputFile(path.c_str(), 0600, &error);
-  if (file != nullptr) {
-    error = QvxWriteOutputFile(file, &record, sizeof record);
-    if (error == 0)
-      error = QvxCommitOutputFile(file);
-    else
-      QvxDiscardOutputFile(file);
-  }
-  if (error != 0) {
-    char message[1024];
-    QvxDescribeOutputError(path.c_str(), error, message, sizeof message);
-    throw Failure(message);
-  }
+  WriteRequestedFile(path, &record, sizeof record, 0600);
 }
 
 PluginDevmode DefaultRecord() {

@@ -13,6 +13,7 @@
 #include "devmode_defaults.h"
 #include "module_state.h"
 #include "printer_handle.h"
+#include "requested_file.h"
 #include "text_codes.h"
 #include "watermark_choice.h"
 #include "watermark_drawing.h"
@@ -112,11 +113,12 @@ int RunWatermarkPreview(Args args) {
   const RECT screen{100, 100, 100 + options.width + 2 * kBorder, 100 + options.height + 2 * kBorder};
   const HWND window = QvxCreateRectWindow(screen, kBorder);
   const int painted = panelkit::DrawWatermarkPreview(hdc, window, &record.watermarkFirst, printer.handle());
-  const bool saved = painted == 1 && QvxSaveRasterPng(hdc, options.output);
+  const std::vector<unsigned char> png = painted == 1 ? QvxRasterPngBytes(hdc) : std::vector<unsigned char>{};
   QvxDestroyRectWindow(window);
   DeleteDC(hdc);
   if (painted != 1) throw Failure("the watermark's dynamic text cannot be previewed");
-  if (!saved) throw Failure("cannot write " + options.output);
+  if (png.empty()) throw Failure("cannot make the picture's PNG");
+  WriteRequestedFile(options.output, png.data(), png.size(), 0666);
   return 0;
 }
 

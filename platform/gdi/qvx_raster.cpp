@@ -5,4 +5,4 @@
 
 HDC QvxCreateRasterDc(int width, int height, int dpi) { return qvx::gdi::CreateRasterDc(width, height, dpi); }
 
-bool QvxSaveRasterPng(HDC hdc, const std::filesystem::path& file) { return qvx::gdi::SaveRasterPng(hdc, file); }
+std::vector<unsigned char> QvxRasterPngBytes(HDC hdc) { return qvx::gdi::RasterPngBytes(hdc); }

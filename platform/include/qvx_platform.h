@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Installing the driver for a printer description (PPD).
 struct QvxDriverPackage {
@@ -42,8 +43,8 @@ OEM_DMEXTRAHEADER* QvxFindPluginSection(DEVMODEW* devmode, DWORD signature, DWOR
 // A raster device context: a white page of width by height pixels at `dpi`, reporting itself as a
 // page of that size. Null for a size that cannot be had; DeleteDC frees it.
 HDC QvxCreateRasterDc(int width, int height, int dpi);
-// Writes the context's bitmap as a PNG file; false when it cannot.
-bool QvxSaveRasterPng(HDC hdc, const std::filesystem::path& file);
+// The context's bitmap as the bytes of a PNG file; empty when it cannot be had.
+std::vector<unsigned char> QvxRasterPngBytes(HDC hdc);
 
 // A window that is only a rectangle on the screen: `window` in screen coordinates, a client area
 // `border` units inside it. Null when no client area is left.

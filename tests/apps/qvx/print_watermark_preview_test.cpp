@@ -1,6 +1,9 @@
 // qvx watermark preview: a stored watermark drawn as the editor's preview box shows it, into a PNG.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <filesystem>
 #include <string>
 
 #include "print_watermark_support.h"
@@ -37,6 +40,26 @@ TEST_F(WatermarkPreviewCommand, UnknownNamesAndMissingArgumentsAreErrors) {
   EXPECT_NE(std::string::npos, unknown.err.find("no watermark named 'Secret'")) << unknown.err;
   EXPECT_EQ(2, RunQvx(root(), {"watermark", "preview", "-P", "Demo", "Draft"}).status) << "no -o";
   EXPECT_EQ(2, RunQvx(root(), {"watermark", "preview", "-P", "Demo", "Draft", "-o", png, "--size", "9x9"}).status);
+}
+
+TEST_F(WatermarkPreviewCommand, OutputGoesIntoDevicesAndThroughLinksAndAFullDeviceIsAnError) {
+  // A full device of the test's own when it may make one; the machine's, which it cannot replace.
+  std::string full = (*this / "full").string();
+  if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) full = "/dev/full";
+  const qvx::test::RunResult refused = RunQvx(root(), {"watermark", "preview", "-P", "Demo", "Draft", "-o", full});
+  EXPECT_EQ(1, refused.status);
+  EXPECT_NE(std::string::npos, refused.err.find("cannot write " + full + ": the disk is full")) << refused.err;
+  struct stat info {};
+  ASSERT_EQ(0, ::lstat(full.c_str(), &info));
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+  qvx::test::WriteFile(*this / "real.png", "old");
+  std::filesystem::create_symlink("real.png", *this / "link.png");
+  const qvx::test::RunResult linked =
+      RunQvx(root(), {"watermark", "preview", "-P", "Demo", "Draft", "-o", (*this / "link.png").string()});
+  ASSERT_EQ(0, linked.status) << linked.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(*this / "link.png"));
+  EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), ReadFile(*this / "real.png").substr(0, 8));
 }
 
 }  // namespace
