@@ -10,4 +10,6 @@ inline std::atomic<long> locks{0};
 // Plug-in objects alive.
 inline std::atomic<long> objects{0};
 
+inline void LockServer(bool lock) { lock ? ++locks : --locks; }
+
 }  // namespace module_counts

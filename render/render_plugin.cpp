@@ -34,25 +34,6 @@ void RenderPlugin::ReleaseCore() {
   core_ = nullptr;
 }
 
-HRESULT RenderPlugin::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IPrintOemPS2) {
-    *ppv = static_cast<IPrintOemPS2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG RenderPlugin::AddRef() { return ++references_; }
-
-ULONG RenderPlugin::Release() {
-  const ULONG remaining = --references_;
-  if (remaining == 0) delete this;
-  return remaining;
-}
-
 HRESULT RenderPlugin::GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNeeded) {
   if (pcbNeeded == nullptr ||
       (dwMode != OEMGI_GETSIGNATURE && dwMode != OEMGI_GETVERSION && dwMode != OEMGI_GETPUBLISHERINFO)) {

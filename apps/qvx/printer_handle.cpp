@@ -7,11 +7,15 @@
 
 #include "base/unicode.h"
 #include "command.h"
+#include "spooler_cli.h"
 
 namespace qvx {
 
 Printer::Printer(const std::string& name) : name_(base::FromUtf8(name)) {
-  if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure("no printer named '" + name + "'");
+  if (OpenPrinterW(name_.data(), &handle_, nullptr)) return;
+  const DWORD error = GetLastError();
+  if (error == ERROR_INVALID_PRINTER_NAME) throw Failure("no printer named '" + name + "'");
+  throw Failure("printer '" + name + "': " + SpoolerError(error));
 }
 
 Printer::~Printer() { ClosePrinter(handle_); }

@@ -9,7 +9,8 @@ namespace qvx {
 
 class Printer {
  public:
-  // Throws Failure naming the printer when no printer has that name.
+  // Throws Failure naming the printer when it cannot be opened ("no printer named 'X'" when
+  // there is none of that name).
   explicit Printer(const std::string& name);
   ~Printer();
   Printer(const Printer&) = delete;

@@ -8,23 +8,19 @@ namespace qvx::base {
 
 namespace {
 
-// Multiples of four, as on the platform.
-HandleTable<KernelObject>& Table() {
-  static HandleTable<KernelObject> table(4);
-  return table;
-}
+constexpr HandleTable<KernelObject> kTable(HandleKind::kKernelObject);
 
 }  // namespace
 
 DWORD KernelObject::Wait(DWORD) { return WAIT_FAILED; }
 
 HANDLE AddHandle(std::shared_ptr<KernelObject> object) {
-  return reinterpret_cast<HANDLE>(Table().Add(std::move(object)));
+  return reinterpret_cast<HANDLE>(kTable.Add(std::move(object)));
 }
 
-std::shared_ptr<KernelObject> FindHandle(HANDLE handle) { return Table().Find(reinterpret_cast<uintptr_t>(handle)); }
+std::shared_ptr<KernelObject> FindHandle(HANDLE handle) { return kTable.Find(reinterpret_cast<uintptr_t>(handle)); }
 
-bool RemoveHandle(HANDLE handle) { return Table().Remove(reinterpret_cast<uintptr_t>(handle)) != nullptr; }
+bool RemoveHandle(HANDLE handle) { return kTable.Remove(reinterpret_cast<uintptr_t>(handle)) != nullptr; }
 
 }  // namespace qvx::base
 

@@ -4,23 +4,14 @@
 #include <winerror.h>
 
 #include <array>
-#include <atomic>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
+
+#include "base/handle_table.h"
 
 namespace qvx::gdi {
 namespace {
 
-struct ObjectTable {
-  std::mutex mutex;
-  std::unordered_map<uintptr_t, ObjectRef> objects;
-};
-
-ObjectTable& Table() {
-  static ObjectTable table;
-  return table;
-}
+constexpr base::HandleTable<GdiObject> kObjects(base::HandleKind::kGdiObject);
 
 ObjectRef MakeStock(int index) {
   auto object = std::make_shared<GdiObject>();
@@ -69,13 +60,13 @@ ObjectRef MakeStock(int index) {
 
 constexpr int kStockCount = DC_PEN + 1;
 
+// Stock objects stay in the handle space for the whole process.
 struct StockObjects {
   std::array<ObjectRef, kStockCount> objects;
-  std::array<uintptr_t, kStockCount> handles{};
   StockObjects() {
     for (int i = 0; i < kStockCount; ++i) {
       objects[i] = MakeStock(i);
-      if (objects[i] != nullptr) handles[i] = NextHandleValue();
+      if (objects[i] != nullptr) AddObject(objects[i]);
     }
   }
 };
@@ -89,15 +80,10 @@ uintptr_t Key(HGDIOBJ handle) { return reinterpret_cast<uintptr_t>(handle); }
 
 }  // namespace
 
-uintptr_t NextHandleValue() {
-  static std::atomic<uintptr_t> next{0x10000};
-  return next.fetch_add(4);
-}
-
 HGDIOBJ AddObject(ObjectRef object) {
-  const uintptr_t value = NextHandleValue();
-  std::lock_guard lock(Table().mutex);
-  Table().objects.emplace(value, std::move(object));
+  const uintptr_t value = kObjects.Reserve();
+  object->handle = reinterpret_cast<HGDIOBJ>(value);
+  kObjects.Bind(value, std::move(object));
   return reinterpret_cast<HGDIOBJ>(value);
 }
 
@@ -107,13 +93,7 @@ ObjectRef StockObject(int index) {
 }
 
 ObjectRef FindObject(HGDIOBJ handle) {
-  if (handle == nullptr) return nullptr;
-  const StockObjects& stock = Stock();
-  for (int i = 0; i < kStockCount; ++i)
-    if (stock.handles[i] == Key(handle)) return stock.objects[i];
-  std::lock_guard lock(Table().mutex);
-  auto found = Table().objects.find(Key(handle));
-  return found == Table().objects.end() ? nullptr : found->second;
+  return kObjects.Find(Key(handle));
 }
 
 ObjectRef FindObject(HGDIOBJ handle, DWORD type) {
@@ -121,26 +101,11 @@ ObjectRef FindObject(HGDIOBJ handle, DWORD type) {
   return object != nullptr && object->type == type ? object : nullptr;
 }
 
-HGDIOBJ HandleOf(const GdiObject* object) {
-  if (object == nullptr) return nullptr;
-  const StockObjects& stock = Stock();
-  for (int i = 0; i < kStockCount; ++i)
-    if (stock.objects[i].get() == object) return reinterpret_cast<HGDIOBJ>(stock.handles[i]);
-  std::lock_guard lock(Table().mutex);
-  for (const auto& [value, entry] : Table().objects)
-    if (entry.get() == object) return reinterpret_cast<HGDIOBJ>(value);
-  return nullptr;
-}
+HGDIOBJ HandleOf(const GdiObject* object) { return object == nullptr ? nullptr : object->handle; }
 
-// Deleting is refused for stock objects and for objects still selected into a device context
-// (a context holds a reference besides the table's).
-bool RemoveObject(HGDIOBJ handle) {
-  std::lock_guard lock(Table().mutex);
-  auto found = Table().objects.find(Key(handle));
-  if (found == Table().objects.end() || found->second.use_count() > 1) return false;
-  Table().objects.erase(found);
-  return true;
-}
+// Deleting is refused for objects still selected into a device context (a context holds a
+// reference besides the table's).
+bool RemoveObject(HGDIOBJ handle) { return kObjects.RemoveUnshared(Key(handle)) != nullptr; }
 
 }  // namespace qvx::gdi
 
@@ -181,12 +146,15 @@ HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
 
 HGDIOBJ WINAPI GetStockObject(int i) {
   if (i < 0 || i >= kStockCount || Stock().objects[i] == nullptr) return nullptr;
-  return reinterpret_cast<HGDIOBJ>(Stock().handles[i]);
+  return Stock().objects[i]->handle;
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   ObjectRef object = FindObject(ho);
-  if (object == nullptr) return FALSE;
+  if (object == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   if (object->stock) return TRUE;  // stock objects live for the whole process
   object.reset();
   return RemoveObject(ho) ? TRUE : FALSE;

@@ -15,6 +15,7 @@ struct RasterBitmap;
 
 struct GdiObject {
   DWORD type = 0;  // OBJ_FONT, OBJ_PEN, OBJ_BRUSH, OBJ_REGION, OBJ_BITMAP
+  HGDIOBJ handle = nullptr;  // set when the object enters the handle space
   bool stock = false;
   // DC_PEN and DC_BRUSH take their colour from the device context they are selected into.
   bool dcColor = false;
@@ -31,13 +32,9 @@ HGDIOBJ AddObject(ObjectRef object);
 // Null for a handle that names no object.
 ObjectRef FindObject(HGDIOBJ handle);
 ObjectRef FindObject(HGDIOBJ handle, DWORD type);
-// The handle of a stock object or of one in the table; null when it is in neither.
+// The object's handle; null for null or an object never given one.
 HGDIOBJ HandleOf(const GdiObject* object);
 ObjectRef StockObject(int index);
-
-// Handle values of device contexts and objects come from one sequence, so that no HDC is ever
-// mistaken for an object or the reverse.
-uintptr_t NextHandleValue();
 
 }  // namespace qvx::gdi
 

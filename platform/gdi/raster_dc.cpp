@@ -96,7 +96,7 @@ BITMAP DescribeBitmap(const GdiObject& object) {
   if (object.bitmap == nullptr) return description;
   description.bmWidth = object.bitmap->width;
   description.bmHeight = object.bitmap->height;
-  description.bmWidthBytes = cairo_image_surface_get_stride(object.bitmap->surface);
+  description.bmWidthBytes = Cairo().cairo_image_surface_get_stride(object.bitmap->surface);
   description.bmPlanes = 1;
   description.bmBitsPixel = 32;
   return description;
@@ -114,8 +114,8 @@ HDC CreateRasterDC(int width, int height, int dpi) {
 bool SaveRasterPng(HDC hdc, const std::filesystem::path& file) {
   const RasterDc* dc = FindRasterDc(hdc);
   if (dc == nullptr || !dc->Bitmap().Ok()) return false;
-  cairo_surface_flush(dc->Bitmap().surface);
-  return cairo_surface_write_to_png(dc->Bitmap().surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  Cairo().cairo_surface_flush(dc->Bitmap().surface);
+  return Cairo().cairo_surface_write_to_png(dc->Bitmap().surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace qvx::gdi

@@ -16,25 +16,6 @@ bool IsKeyword(PCSTR name) { return reinterpret_cast<uintptr_t>(name) > 0xFFFF; 
 
 }  // namespace
 
-HRESULT CorePs::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IPrintCorePS2) {
-    *ppv = static_cast<IPrintCorePS2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CorePs::AddRef() { return ++references_; }
-
-ULONG CorePs::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CorePs::DrvGetDriverSetting(PVOID pdevobj, PCSTR Feature, PVOID pOutput, DWORD cbSize, PDWORD pcbNeeded,
                                     PDWORD pdwOptionsReturned) {
   PsDevice* device = PsDevice::FromDevObj(static_cast<PDEVOBJ>(pdevobj));

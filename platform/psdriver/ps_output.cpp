@@ -7,7 +7,6 @@ namespace qvx::psdriver {
 PsOutput::PsOutput(Sink sink) : sink_(std::move(sink)) { block_.reserve(kBlockSize); }
 
 void PsOutput::Write(std::string_view bytes) {
-  written_ += bytes.size();
   while (!bytes.empty()) {
     const size_t room = kBlockSize - block_.size();
     const size_t take = std::min(room, bytes.size());

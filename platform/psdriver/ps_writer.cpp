@@ -51,6 +51,11 @@ void PsWriter::Write(std::string_view bytes) {
   }
 }
 
+void PsWriter::WriteBetweenPages(std::string_view bytes) {
+  if (!begun_) BeginDocument();
+  output_.Write(bytes);
+}
+
 void PsWriter::AddInjection(DWORD point, DWORD pageNumber, std::string data) {
   if (!data.empty() && data.back() != '\n') data += '\n';
   injections_.push_back({point, pageNumber, std::move(data)});

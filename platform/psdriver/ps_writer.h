@@ -44,6 +44,9 @@ class PsWriter {
   void EndDocument();
 
   bool InPage() const { return inPage_; }
+  bool Ended() const { return ended_; }
+  // Bytes outside any page: after the job's setup, before the next page (booklet pages too).
+  void WriteBetweenPages(std::string_view bytes);
   // The pages the document has begun.
   int PageCount() const { return pages_; }
   // False when the job is incomplete: its output refused bytes or a booklet's pages were lost.

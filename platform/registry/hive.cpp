@@ -158,6 +158,11 @@ LONG Hive::OpenDatabase() {
     return FromSqlite(rc, ERROR_CANTOPEN);
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // The log stays for the next writer's checkpoint instead of being folded in and removed by every
+  // process on exit; its commits are synced already.
+  int persist = 1;
+  sqlite3_file_control(db, nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // WAL: readers never block the writer and a commit is one append. synchronous=FULL: each commit
   // is on disk when RegSetValueExW returns, so a saved setting survives a power cut too; registry
   // writes are rare, one sync each costs little.

@@ -1,10 +1,9 @@
 #include "registry/open_key.h"
 
-#include <unordered_map>
-
+#include "base/handle_table.h"
+#include "base/unicode.h"
 #include "registry/current_user.h"
 #include "registry/hive_set.h"
-#include "base/unicode.h"
 
 namespace qvx::registry {
 
@@ -12,12 +11,9 @@ namespace {
 
 constexpr size_t kMaxKeyNameLength = 255;
 
-std::mutex handlesMutex;
+constexpr base::HandleTable<OpenKey> kHandles(base::HandleKind::kRegistryKey);
 
-std::unordered_map<HKEY, std::shared_ptr<OpenKey>>& Handles() {
-  static std::unordered_map<HKEY, std::shared_ptr<OpenKey>> handles;
-  return handles;
-}
+uintptr_t Value(HKEY handle) { return reinterpret_cast<uintptr_t>(handle); }
 
 // The hive's stamp now; verifies first that the key still exists when the hive has changed.
 LONG Refresh(OpenKey& key, HiveStamp* now) {
@@ -44,29 +40,15 @@ LONG ResolveKey(HKEY handle, std::shared_ptr<OpenKey>* key) {
     *key = std::make_shared<OpenKey>(OpenKey{.access = KEY_ALL_ACCESS});
     return ERROR_SUCCESS;
   }
-  std::lock_guard lock(handlesMutex);
-  auto found = Handles().find(handle);
-  if (found == Handles().end()) return ERROR_INVALID_HANDLE;
-  *key = found->second;
+  std::shared_ptr<OpenKey> found = kHandles.Find(Value(handle));
+  if (found == nullptr) return ERROR_INVALID_HANDLE;
+  *key = std::move(found);
   return ERROR_SUCCESS;
 }
 
-HKEY AddHandle(std::shared_ptr<OpenKey> key) {
-  auto handle = reinterpret_cast<HKEY>(key.get());
-  std::lock_guard lock(handlesMutex);
-  Handles().emplace(handle, std::move(key));
-  return handle;
-}
+HKEY AddHandle(std::shared_ptr<OpenKey> key) { return reinterpret_cast<HKEY>(kHandles.Add(std::move(key))); }
 
-bool RemoveHandle(HKEY handle) {
-  std::shared_ptr<OpenKey> closing;  // released after the table's lock
-  std::lock_guard lock(handlesMutex);
-  auto found = Handles().find(handle);
-  if (found == Handles().end()) return false;
-  closing = std::move(found->second);
-  Handles().erase(found);
-  return true;
-}
+bool RemoveHandle(HKEY handle) { return kHandles.Remove(Value(handle)) != nullptr; }
 
 std::unique_lock<std::mutex> LockKey(OpenKey& key) {
   return key.hive != nullptr ? key.hive->Lock() : std::unique_lock<std::mutex>();
@@ -78,9 +60,10 @@ LONG CheckAlive(OpenKey& key) {
   return Refresh(key, &now);
 }
 
-LONG CachedValues(OpenKey& key, const std::vector<ValueEntry>** values) {
+LONG CachedValues(OpenKey& key, const std::vector<ValueEntry>** values, bool continuing) {
   *values = &key.values;
   if (key.hive == nullptr) return ERROR_SUCCESS;
+  if (continuing && key.valuesAt && key.valuesAt->ownWrites == key.hive->OwnWrites()) return ERROR_SUCCESS;
   HiveStamp now;
   if (LONG result = Refresh(key, &now); result != ERROR_SUCCESS) return result;
   if (key.valuesAt == now) return ERROR_SUCCESS;

@@ -334,16 +334,48 @@ DWORD ListJobs(std::u16string_view printer, std::vector<JobRecord>* jobs) {
   });
 }
 
+namespace {
+
+DWORD UpdateJobRow(sqlite3* db, const JobRecord& job) {
+  Query update(db, "UPDATE jobs SET state = ?, bytes = ?, pages = ?, error = ? WHERE id = ?");
+  update.Bind(1, int64_t(job.state))
+      .Bind(2, int64_t(job.bytes))
+      .Bind(3, int64_t(job.pages))
+      .Bind(4, job.error)
+      .Bind(5, int64_t(job.id));
+  if (!update.Run()) return DWORD(ERROR_CANTWRITE);
+  return sqlite3_changes(db) == 0 ? DWORD(ERROR_INVALID_PARAMETER) : DWORD(ERROR_SUCCESS);
+}
+
+// The newest kKeptPrintedJobs printed jobs stay; older ones go. Unfinished jobs always stay.
+DWORD TrimPrintedJobs(sqlite3* db) {
+  Query trim(db,
+             "DELETE FROM jobs WHERE state = ? AND id < (SELECT id FROM jobs WHERE state = ? ORDER BY id DESC "
+             "LIMIT 1 OFFSET ?)");
+  trim.Bind(1, int64_t(JobState::Printed)).Bind(2, int64_t(JobState::Printed)).Bind(3, int64_t(kKeptPrintedJobs - 1));
+  return Ran(trim);
+}
+
+}  // namespace
+
 DWORD UpdateJob(const JobRecord& job) {
+  return WriteSpool([&](sqlite3* db) { return UpdateJobRow(db, job); });
+}
+
+DWORD RecordPrintedJob(const JobRecord& job) {
   return WriteSpool([&](sqlite3* db) {
-    Query update(db, "UPDATE jobs SET state = ?, bytes = ?, pages = ?, error = ? WHERE id = ?");
-    update.Bind(1, int64_t(job.state))
-        .Bind(2, int64_t(job.bytes))
-        .Bind(3, int64_t(job.pages))
-        .Bind(4, job.error)
-        .Bind(5, int64_t(job.id));
-    if (!update.Run()) return DWORD(ERROR_CANTWRITE);
-    return sqlite3_changes(db) == 0 ? DWORD(ERROR_INVALID_PARAMETER) : DWORD(ERROR_SUCCESS);
+    const DWORD updated = UpdateJobRow(db, job);
+    return updated != ERROR_SUCCESS ? updated : TrimPrintedJobs(db);
+  });
+}
+
+DWORD CountUnfinishedJobs(std::u16string_view printer, DWORD* count) {
+  return ReadSpool([&](sqlite3* db) {
+    Query query(db, "SELECT COUNT(*) FROM jobs WHERE printer IN (SELECT name FROM printers WHERE folded = ?) AND state != ?");
+    query.Bind(1, FoldSpoolName(printer)).Bind(2, int64_t(JobState::Printed));
+    if (!query.Next()) return DWORD(ERROR_CANTREAD);
+    *count = DWORD(query.Number(0));
+    return DWORD(ERROR_SUCCESS);
   });
 }
 

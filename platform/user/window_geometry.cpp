@@ -17,13 +17,10 @@ struct Geometry {
 };
 
 // Windows belong to the process, not to a thread: any thread may ask for a window's rectangles.
-base::HandleTable<Geometry>& Table() {
-  static base::HandleTable<Geometry> table(0x10000);
-  return table;
-}
+constexpr base::HandleTable<Geometry> kTable(base::HandleKind::kWindow);
 
 bool Find(HWND window, Geometry* geometry) {
-  const std::shared_ptr<Geometry> found = Table().Find(reinterpret_cast<uintptr_t>(window));
+  const std::shared_ptr<Geometry> found = kTable.Find(reinterpret_cast<uintptr_t>(window));
   if (found == nullptr) return false;
   *geometry = *found;
   return true;
@@ -35,11 +32,11 @@ HWND CreateRectWindow(const RECT& window, int border) {
   if (border < 0 || window.right - window.left <= 2 * border || window.bottom - window.top <= 2 * border) {
     return nullptr;
   }
-  return reinterpret_cast<HWND>(Table().Add(std::make_shared<Geometry>(Geometry{window, border})));
+  return reinterpret_cast<HWND>(kTable.Add(std::make_shared<Geometry>(Geometry{window, border})));
 }
 
 bool DestroyRectWindow(HWND window) {
-  return Table().Remove(reinterpret_cast<uintptr_t>(window)) != nullptr;
+  return kTable.Remove(reinterpret_cast<uintptr_t>(window)) != nullptr;
 }
 
 }  // namespace qvx::user

@@ -57,8 +57,6 @@ InkBox Page::BoxOf(Rgb colour) const {
   return box;
 }
 
-bool GhostscriptAvailable() { return std::system("gs --version > /dev/null 2>&1") == 0; }
-
 PrintTest::PrintTest() {
   const RunResult added =
       RunQvx(root(), {"printer", "add", "Demo", "--ppd", (kPrinters / "quorvex-demo.ppd").string()});
@@ -74,10 +72,9 @@ RunResult PrintTest::Print(const std::string& job, const std::vector<std::string
 std::vector<Page> PrintTest::Render(const std::string& job, int dpi) {
   const std::filesystem::path folder = temp_ / (job + ".pages");
   std::filesystem::create_directories(folder);
-  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" + std::to_string(dpi) +
-                              " -sOutputFile=" + (folder / "%03d.ppm").string() + " " + (temp_ / job).string() +
-                              " > " + (folder / "gs.log").string() + " 2>&1";
-  EXPECT_EQ(0, std::system(command.c_str())) << ReadFile(folder / "gs.log");
+  const GhostscriptResult run = Ghostscript(
+      {"-sDEVICE=ppmraw", "-r" + std::to_string(dpi), "-sOutputFile=" + (folder / "%03d.ppm").string()}, temp_ / job);
+  EXPECT_TRUE(run.ok) << run.output;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     if (entry.path().extension() == ".ppm") files.push_back(entry.path());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ghostscript.h"
 #include "qvx_run_support.h"
 
 namespace qvx::test {
@@ -50,8 +51,6 @@ class Page {
 inline bool IsDark(Rgb c) { return c.r < 100 && c.g < 100 && c.b < 100; }
 inline bool IsInk(Rgb c) { return c.r < 250 || c.g < 250 || c.b < 250; }
 inline constexpr Rgb kDraftGrey{205, 205, 205};
-
-bool GhostscriptAvailable();
 
 class PrintTest {
  public:

@@ -4,6 +4,7 @@
 #include <wingdi.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -41,6 +42,9 @@ struct Case {
   const char16_t* face;
   const char16_t* text;
 };
+// gtest shows a parameter by its bytes unless told otherwise; the name is what identifies a case.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 
 class PostScriptText : public ::testing::TestWithParam<Case> {};
 

@@ -2,7 +2,6 @@
 // is asked at: the stream they make and the sheet sides Ghostscript prints from it.
 #include <gtest/gtest.h>
 #include <printoem.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +15,6 @@
 #include "booklet_child_process.h"
 #include "ghostscript.h"
 #include "psdriver/ps_writer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -177,16 +174,7 @@ int Blots(const Raster& r, int top, int bottom) {
 }
 
 bool RenderSides(const std::filesystem::path& job, const std::string& pattern) {
-  std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r24",
-                                   "-sOutputFile=" + pattern, job.string()};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawn(&child, "/usr/bin/gs", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return Ghostscript({"-sDEVICE=pgmraw", "-r24", "-sOutputFile=" + pattern}, job).ok;
 }
 
 class BookletPrint : public ::testing::Test {

@@ -171,8 +171,9 @@ class JobscribeJob : public ::testing::Test {
     EXPECT_EQ(normalised, ReadAll(golden)) << name;
   }
 
+  // Without Ghostscript the test goes on (its other checks still count) and is reported skipped.
   void ExpectPrints(const std::string& stream, int sheets, const std::string& name) {
-    if (!GhostscriptAvailable()) return;
+    if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
     const auto file = dir_ / (name + ".prn");
     std::ofstream(file, std::ios::binary) << stream;
     const GhostscriptResult result = RunGhostscript(file);
@@ -301,6 +302,7 @@ TEST_F(JobscribeJob, SuppressedOutputReachesNeitherTheSpoolerNorAFile) {
 TEST_F(JobscribeJob, ManualDuplexNupJobsRunInGhostscript) {
   // The printer does manual duplex; asking for duplex makes the plug-in rearrange the N-up
   // procedures page by page.
+  std::vector<std::pair<std::string, std::string>> streams;
   for (const char* perSheet : {"2", "4"}) {
     JobSettings settings;
     settings.selections = {{"%PagePerSheet", perSheet}, {"Duplex", "DuplexNoTumble"}};
@@ -309,7 +311,10 @@ TEST_F(JobscribeJob, ManualDuplexNupJobsRunInGhostscript) {
     EXPECT_NE(stream.find("/definenup {} def\n/startnup {} def\n/finalpage {} def\n"), std::string::npos) << perSheet;
     EXPECT_NE(stream.find("/sn1 exch def\n"), std::string::npos);
     ExpectGolden(stream, std::string("manual-duplex-") + perSheet + "up");
-    if (!GhostscriptAvailable()) continue;
+    streams.emplace_back(perSheet, stream);
+  }
+  if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
+  for (const auto& [perSheet, stream] : streams) {
     const auto file = dir_ / "manual.prn";
     std::ofstream(file, std::ios::binary) << stream;
     const GhostscriptResult result = RunGhostscript(file);
