@@ -24,6 +24,7 @@
 #include "document_wrapper.h"
 #include "print_document.h"
 #include "printer_handle.h"
+#include "printing_preferences.h"
 #include "psdriver/devmode_layout.h"
 #include "text_document.h"
 #include "uel_filter.h"
@@ -154,23 +155,6 @@ class WorkDir {
  private:
   std::filesystem::path path_;
 };
-
-// The user's printing preferences for the printer, as a full device mode in aligned storage.
-psdriver::DevmodeBuffer Preferences(Printer& printer) {
-  const LONG size = DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), nullptr, nullptr, 0);
-  if (size < static_cast<LONG>(sizeof(DEVMODEW))) throw Failure("cannot read the printing preferences");
-  psdriver::DevmodeBuffer devmode(static_cast<size_t>(size));
-  if (DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), devmode.get(), nullptr, DM_OUT_BUFFER) < 0)
-    throw Failure("cannot read the printing preferences");
-  return devmode;
-}
-
-PluginDevmode& PluginRecord(DEVMODEW* devmode) {
-  for (const psdriver::PluginSection& section : psdriver::PluginSections(devmode))
-    if (section.size == sizeof(PluginDevmode) && section.header->dwSignature == DEVMODE_SIGNATURE)
-      return *reinterpret_cast<PluginDevmode*>(section.header);
-  throw Failure("the printer's driver keeps no plug-in settings");
-}
 
 void Select(DEVMODEW* devmode, std::string_view feature, std::string_view option) {
   psdriver::CoreDevmode* core = psdriver::CorePart(devmode);

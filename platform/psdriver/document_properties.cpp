@@ -148,6 +148,12 @@ extern "C" LONG WINAPI DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR, PDEVMO
     return kDocumentPropertiesFailed;
   }
   if (fMode == 0) return static_cast<LONG>(context->totalSize);
+  // The sheets need the window system's property sheets; a prompt that cannot be shown is refused
+  // rather than answered as if the person had pressed OK.
+  if (fMode & DM_IN_PROMPT) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return kDocumentPropertiesFailed;
+  }
 
   DevmodeBuffer result = BuildDefaults(hPrinter, *context);
   DevmodeBuffer preferences = StoredDevmode(hPrinter, 9);
