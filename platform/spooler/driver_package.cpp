@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* kPlugins[] = {"panelkit.so", "jobscribe.so"};
 constexpr char kPluginConfiguration[] = "plugins.ini";
+// The driver's help file, shipped when the build made one.
+constexpr char kHelpFile[] = "panelkit.chm";
 constexpr char kPluginConfigurationText[] =
     "[OEMFiles]\n"
     "OEMConfigFile1=panelkit.so\n"
@@ -79,6 +81,7 @@ bool CopyFiles(const std::filesystem::path& description, const std::filesystem::
   if (!copy(description)) return false;
   for (const char* plugin : kPlugins)
     if (!copy(moduleFolder / plugin)) return false;
+  if (std::filesystem::is_regular_file(moduleFolder / kHelpFile, ec) && !copy(moduleFolder / kHelpFile)) return false;
   std::ofstream configuration(folder / kPluginConfiguration, std::ios::binary | std::ios::trunc);
   configuration << kPluginConfigurationText;
   configuration.close();
@@ -131,6 +134,7 @@ DriverPackage InstallDriverPackage(const std::filesystem::path& description, con
   std::u16string dependentFiles;
   for (const char* plugin : kPlugins) dependentFiles += Wide(folder / plugin) + u'\0';
   dependentFiles += Wide(folder / kPluginConfiguration) + u'\0';
+  if (std::filesystem::is_regular_file(folder / kHelpFile, ec)) dependentFiles += Wide(folder / kHelpFile) + u'\0';
   dependentFiles += u'\0';
   std::u16string configFile = platformPath;
   DRIVER_INFO_3W info{};
