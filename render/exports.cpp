@@ -6,9 +6,11 @@
 #include "render_plugin.h"
 
 DECLSPEC_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-  return qvx::GetClassObject<RenderPlugin>(rclsid, CLSID_OEMRENDER, riid, ppv, module_counts::LockServer);
+  return qvx::GetClassObject<jobscribe::RenderPlugin>(rclsid, CLSID_OEMRENDER, riid, ppv,
+                                                  jobscribe::module_counts::LockServer);
 }
 
 DECLSPEC_EXPORT HRESULT DllCanUnloadNow() {
-  return module_counts::objects > 0 || module_counts::locks != 0 ? S_FALSE : S_OK;
+  using namespace jobscribe::module_counts;
+  return objects > 0 || locks != 0 ? S_FALSE : S_OK;
 }

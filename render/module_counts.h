@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-namespace module_counts {
+namespace jobscribe::module_counts {
 
 // Changed by IClassFactory::LockServer.
 inline std::atomic<long> locks{0};
@@ -12,4 +12,4 @@ inline std::atomic<long> objects{0};
 
 inline void LockServer(bool lock) { lock ? ++locks : --locks; }
 
-}  // namespace module_counts
+}  // namespace jobscribe::module_counts

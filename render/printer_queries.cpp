@@ -7,6 +7,8 @@
 
 #include "render_pdev.h"
 
+namespace jobscribe {
+
 namespace {
 
 constexpr char PAGES_PER_SHEET[] = "%PagePerSheet";
@@ -77,3 +79,5 @@ DWORD SheetCount(DWORD pages, DWORD pagesPerSheet) {
   if (pagesPerSheet < 1) return 1;
   return pages / pagesPerSheet + (pages % pagesPerSheet != 0 ? 1 : 0);
 }
+
+}  // namespace jobscribe

@@ -5,6 +5,8 @@
 
 #include <prcomoem.h>
 
+namespace jobscribe {
+
 // How the option "Booklet" of "%PagePerSheet" is recognised.
 enum class BookletMatch { IgnoreCase, ExactCase };
 
@@ -22,3 +24,5 @@ bool ManualDuplexActive(PDEVOBJ pdevobj, IPrintCorePS2* core);
 // The sheet count for a page count and pages per sheet: 1 below one page per sheet, else the
 // page count divided by the pages per sheet, rounded up.
 DWORD SheetCount(DWORD pages, DWORD pagesPerSheet);
+
+}  // namespace jobscribe

@@ -15,6 +15,8 @@
 #include "plugin_devmode.h"
 #include "render_pdev.h"
 
+namespace jobscribe {
+
 namespace {
 
 constexpr DWORD HOOK_COUNT = 2;
@@ -157,3 +159,5 @@ HRESULT RenderPlugin::WritePrinter(PDEVOBJ pdevobj, PVOID pBuf, DWORD cbBuffer, 
 }
 
 HRESULT RenderPlugin::GetPDEVAdjustment(PDEVOBJ, DWORD, PVOID, DWORD, BOOL*) { return E_NOTIMPL; }
+
+}  // namespace jobscribe

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace jobscribe {
+
 class RenderPlugin final : public qvx::ComObject<IPrintOemPS2, IID_IPrintOemPS2> {
  public:
   RenderPlugin();
@@ -39,3 +41,5 @@ class RenderPlugin final : public qvx::ComObject<IPrintOemPS2, IID_IPrintOemPS2>
   // The replacement entry points, when the core driver did not supply a table for them.
   std::unique_ptr<DRVFN[]> hookTable_;
 };
+
+}  // namespace jobscribe

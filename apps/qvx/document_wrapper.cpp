@@ -21,8 +21,9 @@ std::string Numbers(std::initializer_list<double> values) {
 }  // namespace
 
 // The driver owns the page device and the page's end: the document's showpage does nothing (also
-// where its prolog bound it into procedures, since it is defined before the prolog runs) and its
-// setpagedevice only tells the page size to fit the page from. qvxfit draws a page of w by h
+// where its prolog bound it into procedures, since it is defined before the prolog runs), its
+// setpagedevice only tells the page size to fit the page from, and currentpagedevice answers with
+// that size (documents that ask for a size only when it differs from the current one ask). qvxfit draws a page of w by h
 // points on the page's area: turned a quarter when allowed and the orientations differ, shrunk when
 // larger, centred.
 std::string DocumentHeader(int document, PaperSize medium) {
@@ -32,6 +33,8 @@ std::string DocumentHeader(int document, PaperSize medium) {
          "] def /qvxinpage false def\n/showpage {} def\n"
          "/setpagedevice {dup /PageSize known {/PageSize get aload pop 2 copy 2 array astore " +
          dict + " exch /qvxsize exch put " + dict + " /qvxinpage get {qvxfit} {pop pop} ifelse} {pop} ifelse} bind def\n"
+         "/currentpagedevice {currentpagedevice dup length 1 add dict copy dup /PageSize " + dict +
+         " /qvxsize get put} bind def\n"
          "/qvxfit {" + dict + " begin /qvxh exch def /qvxw exch def qvxpm setmatrix /qvxaw qvxpw def /qvxah qvxph def\n"
          " qvxturn qvxw qvxh gt qvxaw qvxah gt ne and {qvxaw 0 translate 90 rotate /qvxaw qvxph def /qvxah qvxpw def} if\n"
          " /qvxscale qvxaw qvxw div qvxah qvxh div 2 copy gt {exch} if pop def qvxscale 1 gt {/qvxscale 1 def} if\n"

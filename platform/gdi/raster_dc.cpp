@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "gdi/dc_drawing.h"
+#include "gdi/dc_handles.h"
 #include "gdi/raster_surface.h"
 
 namespace qvx::gdi {
@@ -87,7 +88,7 @@ HDC AddRasterDc(int dpi, bool page, ObjectRef bitmap) {
   return AddDeviceContext(std::move(dc));
 }
 
-const RasterDc* FindRasterDc(HDC hdc) { return dynamic_cast<const RasterDc*>(FindDeviceContext(hdc)); }
+const RasterDc* FindRasterDc(HDC hdc) { return dynamic_cast<const RasterDc*>(FindContext(hdc)); }
 
 }  // namespace
 
@@ -102,7 +103,7 @@ BITMAP DescribeBitmap(const GdiObject& object) {
   return description;
 }
 
-HDC CreateRasterDC(int width, int height, int dpi) {
+HDC CreateRasterDc(int width, int height, int dpi) {
   if (!SizeAllowed(width, height) || dpi <= 0) return nullptr;
   ObjectRef bitmap = MakeBitmap(width, height, RGB(255, 255, 255));
   if (bitmap == nullptr) return nullptr;
@@ -125,7 +126,7 @@ using namespace qvx::gdi;
 extern "C" {
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
-  const int dpi = hdc != nullptr && FindDeviceContext(hdc) != nullptr ? GetDeviceCaps(hdc, LOGPIXELSY) : kScreenDpi;
+  const int dpi = hdc != nullptr && FindContext(hdc) != nullptr ? GetDeviceCaps(hdc, LOGPIXELSY) : kScreenDpi;
   return AddRasterDc(dpi > 0 ? dpi : kScreenDpi, false, DefaultBitmap());
 }
 

@@ -75,11 +75,14 @@ HRESULT CorePs::GetOptions(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR pmszFeature
   PsDevice* device = PsDevice::FromDevObj(pdevobj);
   if (pcbNeeded != nullptr) *pcbNeeded = 0;
   if (device == nullptr) return E_INVALIDARG;
-  const std::vector<std::string> all = device->Features().Features();
-  std::vector<std::string_view> requested(all.begin(), all.end());
+  // Every feature only when none is named: plug-ins ask for a few on every page.
+  std::vector<std::string> all;
+  std::vector<std::string_view> requested;
   if (pmszFeaturesRequested != nullptr) {
-    requested.clear();
     if (!SplitMultiSz(pmszFeaturesRequested, cbIn, requested)) return E_INVALIDARG;
+  } else {
+    all = device->Features().Features();
+    requested.assign(all.begin(), all.end());
   }
   std::vector<std::string> pairs;
   for (const std::string_view feature : requested) {

@@ -56,9 +56,11 @@ ULONG PsDevice::CoreEscape(ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG /*cjOut*/, 
       if (in == nullptr || cjIn < sizeof header || writer_ == nullptr) return 0;
       std::memcpy(&header, in, sizeof header);
       if (header.DataBytes > cjIn - sizeof header) return 0;
-      writer_->AddInjection(header.InjectionPoint, header.PageNumber,
-                            std::string(reinterpret_cast<const char*>(in + sizeof header), header.DataBytes));
-      return 1;
+      // PostScript for a point already written would never reach the job: refused.
+      return writer_->AddInjection(header.InjectionPoint, header.PageNumber,
+                                   std::string(reinterpret_cast<const char*>(in + sizeof header), header.DataBytes))
+                 ? 1
+                 : 0;
     }
     default:
       return 0;

@@ -61,10 +61,11 @@ CREATE TABLE IF NOT EXISTS jobs(
   error TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS jobs_by_printer ON jobs(printer, id);
 CREATE INDEX IF NOT EXISTS jobs_by_state ON jobs(state, id);
-PRAGMA user_version = 2;
+CREATE INDEX IF NOT EXISTS jobs_by_printer_state ON jobs(printer, state);
+PRAGMA user_version = 3;
 )sql";
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 int SchemaVersion(sqlite3* db) {
   sqlite3_stmt* statement = nullptr;
@@ -148,12 +149,11 @@ class Connection {
       return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Each commit is synced into the write-ahead log, so nothing is lost when the log is left for
-    // the next writer's checkpoint instead of being folded in and removed by every process on exit.
+    // The last connection to close folds the log into the database and empties it (size limit 0);
+    // the file stays, so the next process does not create it again.
     int persist = 1;
     sqlite3_file_control(db, nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA journal_size_limit=0;", nullptr, nullptr, nullptr) != SQLITE_OK ||
         !EnsureSchema(db)) {
       sqlite3_close(db);
       return nullptr;

@@ -371,10 +371,13 @@ DWORD RecordPrintedJob(const JobRecord& job) {
 
 DWORD CountUnfinishedJobs(std::u16string_view printer, DWORD* count) {
   return ReadSpool([&](sqlite3* db) {
-    Query query(db, "SELECT COUNT(*) FROM jobs WHERE printer IN (SELECT name FROM printers WHERE folded = ?) AND state != ?");
+    // Two ranges of the printer's jobs by state, so that the printed ones are not read.
+    Query query(db,
+                "SELECT (SELECT COUNT(*) FROM jobs WHERE printer = p.name AND state < ?2) + "
+                "(SELECT COUNT(*) FROM jobs WHERE printer = p.name AND state > ?2) FROM printers p WHERE p.folded = ?1");
     query.Bind(1, FoldSpoolName(printer)).Bind(2, int64_t(JobState::Printed));
-    if (!query.Next()) return DWORD(ERROR_CANTREAD);
-    *count = DWORD(query.Number(0));
+    *count = query.Next() ? DWORD(query.Number(0)) : 0;
+    if (!query.ok()) return DWORD(ERROR_CANTREAD);
     return DWORD(ERROR_SUCCESS);
   });
 }

@@ -69,11 +69,13 @@ RunResult PrintTest::Print(const std::string& job, const std::vector<std::string
   return RunQvx(root(), all);
 }
 
-std::vector<Page> PrintTest::Render(const std::string& job, int dpi) {
-  const std::filesystem::path folder = temp_ / (job + ".pages");
+std::vector<Page> RenderWithGhostscript(const std::filesystem::path& file, const std::filesystem::path& folder, int dpi,
+                                        const std::vector<std::string>& options) {
   std::filesystem::create_directories(folder);
-  const GhostscriptResult run = Ghostscript(
-      {"-sDEVICE=ppmraw", "-r" + std::to_string(dpi), "-sOutputFile=" + (folder / "%03d.ppm").string()}, temp_ / job);
+  std::vector<std::string> arguments = {"-sDEVICE=ppmraw", "-r" + std::to_string(dpi),
+                                        "-sOutputFile=" + (folder / "%03d.ppm").string()};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const GhostscriptResult run = Ghostscript(arguments, file);
   EXPECT_TRUE(run.ok) << run.output;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -82,6 +84,17 @@ std::vector<Page> PrintTest::Render(const std::string& job, int dpi) {
   std::vector<Page> pages;
   for (const auto& file : files) pages.push_back(ReadPpm(file));
   return pages;
+}
+
+std::vector<Page> PrintTest::Render(const std::string& job, int dpi) {
+  return RenderWithGhostscript(temp_ / job, temp_ / (job + ".pages"), dpi, {});
+}
+
+int InkDifference(const Page& a, const Page& b) {
+  int differing = 0;
+  for (int y = 0; y < std::max(a.height(), b.height()); ++y)
+    for (int x = 0; x < std::max(a.width(), b.width()); ++x) differing += IsInk(a.At(x, y)) != IsInk(b.At(x, y)) ? 1 : 0;
+  return differing;
 }
 
 std::string PrintTest::TextDocument(const std::string& name, const std::vector<std::string>& pages) {

@@ -104,8 +104,8 @@ TEST(BookletStream, PagesTakeThePagePathInPrintedOrder) {
   const std::vector<size_t> forPage2 = Positions(s, "%for page 2\n");
   ASSERT_EQ(forPage2.size(), 1u);
   EXPECT_EQ(OutputPageAt(s, forPage2[0]), 3);
-  // Each sheet side starts its two cells once.
-  EXPECT_EQ(Positions(s, " definenup 0 0 startnup\n").size(), 4u);
+  // Each sheet side starts its two cells once in its page setup.
+  EXPECT_EQ(Positions(s.substr(s.find("%%EndSetup")), " definenup 0 0 startnup\n").size(), 4u);
 }
 
 TEST(BookletStream, ABookletWithoutPagesIsStillComplete) {

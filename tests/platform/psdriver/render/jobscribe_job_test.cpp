@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <winbase.h>
+#include <wingdi.h>
 #include <winspool.h>
 
 #include <cstring>
@@ -319,8 +320,45 @@ TEST_F(JobscribeJob, ManualDuplexNupJobsRunInGhostscript) {
     std::ofstream(file, std::ios::binary) << stream;
     const GhostscriptResult result = RunGhostscript(file);
     EXPECT_TRUE(result.ok) << perSheet << "\n" << result.output;
-    EXPECT_GE(result.pages, 2) << perSheet;
+    // Every sheet full but the last: six pages on three sheets of two, two sheets of four.
+    EXPECT_EQ(result.pages, perSheet == std::string("2") ? 3 : 2) << perSheet;
   }
 }
 
 }  // namespace
+
+namespace {
+
+// A document of one page on an application's device context, into a file of its own.
+std::string PrintDocument(HDC hdc, const WCHAR* name, const std::filesystem::path& file) {
+  const std::u16string output = file.u16string();
+  const DOCINFOW info{sizeof(DOCINFOW), name, output.c_str(), nullptr, 0};
+  EXPECT_GT(StartDocW(hdc, &info), 0);
+  EXPECT_GT(StartPage(hdc), 0);
+  EXPECT_GT(EndPage(hdc), 0);
+  EXPECT_GT(EndDoc(hdc), 0);
+  return ReadAll(file);
+}
+
+}  // namespace
+
+TEST_F(JobscribeJob, EachDocumentOfADeviceContextIsAJobOfItsOwnAndANamelessOneKeepsTheStoredName) {
+  const HDC hdc = CreateDCW(nullptr, u"Demo", nullptr, nullptr);
+  ASSERT_NE(hdc, nullptr);
+  // The render state's document name (offset 48), set before the document starts.
+  constexpr int kRenderState = 2632, kDocumentName = 48;
+  std::vector<char> state(kRenderState);
+  ASSERT_EQ(ExtEscape(hdc, 0x10006, 0, nullptr, kRenderState, state.data()), kRenderState);
+  const std::u16string stored = u"Stored name";
+  std::memcpy(state.data() + kDocumentName, stored.c_str(), (stored.size() + 1) * sizeof(char16_t));
+  ASSERT_EQ(ExtEscape(hdc, 0x1000B, kRenderState, state.data(), 0, nullptr), kRenderState);
+
+  const std::string first = PrintDocument(hdc, nullptr, dir_ / "first.prn");
+  EXPECT_NE(first.find("@PJL SET JOBNAME = \"Stored name\"\n"), std::string::npos) << first.substr(0, 300);
+  const std::string second = PrintDocument(hdc, u"Second", dir_ / "second.prn");
+  EXPECT_NE(second.find("@PJL SET JOBNAME = \"Second\"\n"), std::string::npos) << second.substr(0, 300);
+  EXPECT_NE(second.find("%%Page: 1 1\n"), std::string::npos);
+  EXPECT_EQ(second.find("%%Page: 2 2\n"), std::string::npos);
+  EXPECT_NE(second.find("%%Pages: 1\n"), std::string::npos);
+  DeleteDC(hdc);
+}
