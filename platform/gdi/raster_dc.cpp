@@ -119,6 +119,35 @@ bool SaveRasterPng(HDC hdc, const std::filesystem::path& file) {
   return Cairo().cairo_surface_write_to_png(dc->Bitmap().surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+std::vector<unsigned char> RasterPngBytes(HDC hdc) {
+  std::vector<unsigned char> bytes;
+  const RasterDc* dc = FindRasterDc(hdc);
+  if (dc == nullptr || !dc->Bitmap().Ok()) return bytes;
+  cairo_surface_flush(dc->Bitmap().surface);
+  const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<unsigned char>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  if (cairo_surface_write_to_png_stream(dc->Bitmap().surface, append, &bytes) != CAIRO_STATUS_SUCCESS) bytes.clear();
+  return bytes;
+}
+
+bool DrawRaster(HDC target, int x, int y, HDC source, const RECT& clip) {
+  const RasterDc* to = FindRasterDc(target);
+  const RasterDc* from = FindRasterDc(source);
+  if (to == nullptr || from == nullptr || !to->Bitmap().Ok() || !from->Bitmap().Ok()) return false;
+  cairo_surface_flush(from->Bitmap().surface);
+  cairo_t* cr = cairo_create(to->Bitmap().surface);
+  cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, from->Bitmap().surface, x, y);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(to->Bitmap().surface);
+  return true;
+}
+
 }  // namespace qvx::gdi
 
 using namespace qvx::gdi;

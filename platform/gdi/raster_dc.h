@@ -5,6 +5,7 @@
 #include <windef.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace qvx::gdi {
 
@@ -13,5 +14,10 @@ namespace qvx::gdi {
 HDC CreateRasterDc(int width, int height, int dpi);
 // The raster context's current picture as a PNG file; false for other contexts or a failed write.
 bool SaveRasterPng(HDC hdc, const std::filesystem::path& file);
+// The same picture as the bytes of a PNG file; empty for other contexts.
+std::vector<unsigned char> RasterPngBytes(HDC hdc);
+// Draws the picture of raster context `source` into raster context `target` with its top-left
+// corner at (x, y), only inside `clip` (target pixels). False when either is no raster context.
+bool DrawRaster(HDC target, int x, int y, HDC source, const RECT& clip);
 
 }  // namespace qvx::gdi

@@ -108,6 +108,27 @@ typedef struct _PROCESS_INFORMATION {
 #define HEAP_GENERATE_EXCEPTIONS 0x00000004
 #define HEAP_ZERO_MEMORY 0x00000008
 
+// Activation contexts: which versions of shared components a module's windows use.
+typedef struct tagACTCTXW {
+  ULONG cbSize;
+  DWORD dwFlags;
+  LPCWSTR lpSource;
+  USHORT wProcessorArchitecture;
+  LANGID wLangId;
+  LPCWSTR lpAssemblyDirectory;
+  LPCWSTR lpResourceName;
+  LPCWSTR lpApplicationName;
+  HMODULE hModule;
+} ACTCTXW, *PACTCTXW;
+typedef const ACTCTXW* PCACTCTXW;
+#define ACTCTX_FLAG_PROCESSOR_ARCHITECTURE_VALID 0x001
+#define ACTCTX_FLAG_LANGID_VALID 0x002
+#define ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID 0x004
+#define ACTCTX_FLAG_RESOURCE_NAME_VALID 0x008
+#define ACTCTX_FLAG_SET_PROCESS_DEFAULT 0x010
+#define ACTCTX_FLAG_APPLICATION_NAME_VALID 0x020
+#define ACTCTX_FLAG_HMODULE_VALID 0x080
+
 extern "C" {
 DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD dwErrCode);
@@ -178,4 +199,11 @@ LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
 LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes);
 BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 SIZE_T WINAPI HeapSize(HANDLE hHeap, DWORD dwFlags, LPCVOID lpMem);
+// Activation contexts.
+HANDLE WINAPI CreateActCtxW(PCACTCTXW pActCtx);
+BOOL WINAPI ActivateActCtx(HANDLE hActCtx, ULONG_PTR* lpCookie);
+BOOL WINAPI DeactivateActCtx(DWORD dwFlags, ULONG_PTR ulCookie);
+void WINAPI ReleaseActCtx(HANDLE hActCtx);
+void WINAPI AddRefActCtx(HANDLE hActCtx);
+BOOL WINAPI GetCurrentActCtx(HANDLE* lphActCtx);
 }

@@ -35,9 +35,11 @@ struct ControlState {
   int rangeMin = 0;           // up-down and trackbar
   int rangeMax = 0;
   int position = 0;
-  // For pictures a window paints itself (owner-drawn statics and buttons, owner-drawn combo box
-  // entries): the PNG its own paint code made. Empty for the other kinds.
+  // For pictures a window paints itself (owner-drawn statics and buttons, windows of a program's
+  // own classes): the PNG its own paint code made. Empty for the other kinds.
   std::vector<unsigned char> png;
+  // For owner-drawn list and combo box entries: each entry's PNG, in the order of `items`.
+  std::vector<std::vector<unsigned char>> itemPngs;
 };
 
 struct WindowState {
@@ -68,6 +70,9 @@ class DisplayBackend {
 
 // Installs the display (null: headless). Windows already shown are reported to it at once.
 void SetDisplayBackend(DisplayBackend* backend);
+
+// The desktop's size in pixels, as the display shows it (GetDesktopWindow's rectangle).
+void SetDesktopSize(int width, int height);
 
 // The state of a shown top-level window, for a display that (re)connects; false for a handle that
 // is not a top-level window.

@@ -1,5 +1,5 @@
-// Windows as rectangles: where a window lies on the screen and where its client area lies inside
-// it. The window system builds its windows on these; for now they are made directly.
+// Bare windows made straight from a rectangle, for painting a picture through a window (a preview
+// box) without a dialog around it.
 #pragma once
 
 #include <windef.h>

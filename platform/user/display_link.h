@@ -1,0 +1,14 @@
+// How the window system reaches the display, if one is attached. Internal to the window system.
+#pragma once
+
+#include <windef.h>
+
+namespace qvx::user {
+
+// Tells the display that a top-level window was shown or changed (on the window's thread).
+void ReportWindow(HWND top);
+void ReportDestroyed(HWND top);
+// Loads the display module once, when a display server runs for this state root.
+void ConnectDisplay();
+
+}  // namespace qvx::user

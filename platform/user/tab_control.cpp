@@ -1,0 +1,188 @@
+// The tab control class: titled tabs, the current one, and TCN_SELCHANGING (which the parent may
+// refuse) and TCN_SELCHANGE when a person picks another.
+#include <commctrl.h>
+#include <wingdi.h>
+
+#include <algorithm>
+
+#include "user/control_paint.h"
+#include "user/controls.h"
+#include "user/message_queue.h"
+#include "user/window.h"
+
+namespace qvx::user {
+
+namespace {
+
+constexpr int kTabHeight = 22;
+
+struct Tab {
+  std::u16string text;
+  LPARAM data = 0;
+};
+
+struct TabData : ControlData {
+  std::vector<Tab> tabs;
+  int current = -1;
+};
+
+int TabWidth(const Tab& tab) { return static_cast<int>(tab.text.size()) * 7 + 16; }
+
+void Paint(Window& window) {
+  const HWND hwnd = window.handle;
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(hwnd, &paint);
+  if (dc == nullptr) return;
+  PaintBackground(hwnd, dc, WM_CTLCOLORDLG);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const TabData& data = DataOf<TabData>(window);
+  Outline(dc, RECT{0, kTabHeight - 1, client.right, client.bottom}, GetSysColor(COLOR_BTNSHADOW));
+  int x = 2;
+  for (size_t i = 0; i < data.tabs.size(); ++i) {
+    const RECT tab{x, static_cast<int>(i) == data.current ? 0 : 2, x + TabWidth(data.tabs[i]), kTabHeight};
+    FillColour(dc, tab, static_cast<int>(i) == data.current ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
+    Outline(dc, tab, GetSysColor(COLOR_BTNSHADOW));
+    Label(dc, data.tabs[i].text, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE, IsWindowEnabled(hwnd) != FALSE);
+    x = tab.right;
+  }
+  EndPaint(hwnd, &paint);
+}
+
+LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const std::shared_ptr<Window> window = FindWindow(hwnd);
+  if (window == nullptr) return 0;
+  TabData& data = DataOf<TabData>(*window);
+  const auto index = static_cast<int>(wParam);
+  const auto valid = [&](int i) { return i >= 0 && i < static_cast<int>(data.tabs.size()); };
+  switch (message) {
+    case TCM_INSERTITEMW: {
+      const auto* item = reinterpret_cast<const TCITEMW*>(lParam);
+      if (item == nullptr || index < 0) return -1;
+      Tab tab;
+      if ((item->mask & TCIF_TEXT) != 0 && item->pszText != nullptr) tab.text = item->pszText;
+      if ((item->mask & TCIF_PARAM) != 0) tab.data = item->lParam;
+      const int at = std::min(index, static_cast<int>(data.tabs.size()));
+      data.tabs.insert(data.tabs.begin() + at, tab);
+      if (data.current < 0) data.current = 0;
+      else if (data.current >= at && data.tabs.size() > 1) ++data.current;
+      Changed(hwnd);
+      return at;
+    }
+    case TCM_SETITEMW:
+    case TCM_GETITEMW: {
+      auto* item = reinterpret_cast<TCITEMW*>(lParam);
+      if (item == nullptr || !valid(index)) return FALSE;
+      Tab& tab = data.tabs[static_cast<size_t>(index)];
+      if (message == TCM_SETITEMW) {
+        if ((item->mask & TCIF_TEXT) != 0) tab.text = item->pszText != nullptr ? item->pszText : u"";
+        if ((item->mask & TCIF_PARAM) != 0) tab.data = item->lParam;
+        Changed(hwnd);
+      } else {
+        if ((item->mask & TCIF_TEXT) != 0 && item->pszText != nullptr && item->cchTextMax > 0) {
+          const size_t count = std::min<size_t>(tab.text.size(), static_cast<size_t>(item->cchTextMax - 1));
+          std::copy_n(tab.text.begin(), count, item->pszText);
+          item->pszText[count] = 0;
+        }
+        if ((item->mask & TCIF_PARAM) != 0) item->lParam = tab.data;
+      }
+      return TRUE;
+    }
+    case TCM_DELETEITEM:
+      if (!valid(index)) return FALSE;
+      data.tabs.erase(data.tabs.begin() + index);
+      if (data.current >= static_cast<int>(data.tabs.size())) data.current = static_cast<int>(data.tabs.size()) - 1;
+      Changed(hwnd);
+      return TRUE;
+    case TCM_DELETEALLITEMS:
+      data.tabs.clear();
+      data.current = -1;
+      Changed(hwnd);
+      return TRUE;
+    case TCM_GETITEMCOUNT:
+      return static_cast<LRESULT>(data.tabs.size());
+    case TCM_GETCURSEL:
+    case TCM_GETCURFOCUS:
+      return data.current;
+    case TCM_SETCURSEL:
+    case TCM_SETCURFOCUS: {
+      if (!valid(index)) return -1;
+      const int previous = data.current;
+      data.current = index;
+      Changed(hwnd);
+      return previous;
+    }
+    case TCM_ADJUSTRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (rect == nullptr) return 0;
+      if (wParam != FALSE) {
+        rect->top -= kTabHeight;
+        InflateRect(rect, 2, 2);
+      } else {
+        rect->top += kTabHeight;
+        InflateRect(rect, -2, -2);
+      }
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+      if (wParam == VK_LEFT && data.current > 0) ChooseTab(hwnd, data.current - 1);
+      if (wParam == VK_RIGHT && valid(data.current + 1)) ChooseTab(hwnd, data.current + 1);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      int x = 2;
+      for (size_t i = 0; i < data.tabs.size(); ++i) {
+        const int right = x + TabWidth(data.tabs[i]);
+        if (GET_X_LPARAM(lParam) >= x && GET_X_LPARAM(lParam) < right && GET_Y_LPARAM(lParam) < kTabHeight) {
+          ChooseTab(hwnd, static_cast<int>(i));
+          break;
+        }
+        x = right;
+      }
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Changed(hwnd);
+      return 0;
+    case WM_PAINT:
+      Paint(*window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void RegisterTabClass() { RegisterPredefinedClass(WC_TABCONTROLW, TabProc, 0, 0); }
+
+std::vector<std::u16string> TabTitles(HWND hwnd) {
+  std::vector<std::u16string> titles;
+  const std::shared_ptr<Window> window = FindWindow(hwnd);
+  if (window == nullptr) return titles;
+  for (const Tab& tab : DataOf<TabData>(*window).tabs) titles.push_back(tab.text);
+  return titles;
+}
+
+int TabSelection(HWND hwnd) {
+  const std::shared_ptr<Window> window = FindWindow(hwnd);
+  return window == nullptr ? -1 : DataOf<TabData>(*window).current;
+}
+
+void ChooseTab(HWND hwnd, int index) {
+  const std::shared_ptr<Window> window = FindWindow(hwnd);
+  if (window == nullptr) return;
+  TabData& data = DataOf<TabData>(*window);
+  if (index < 0 || index >= static_cast<int>(data.tabs.size()) || index == data.current) return;
+  NMHDR header{};
+  if (NotifyParent(hwnd, &header, TCN_SELCHANGING) != FALSE) return;
+  data.current = index;
+  Changed(hwnd);
+  NotifyParent(hwnd, &header, TCN_SELCHANGE);
+}
+
+}  // namespace qvx::user
