@@ -123,13 +123,13 @@ std::vector<unsigned char> RasterPngBytes(HDC hdc) {
   std::vector<unsigned char> bytes;
   const RasterDc* dc = FindRasterDc(hdc);
   if (dc == nullptr || !dc->Bitmap().Ok()) return bytes;
-  cairo_surface_flush(dc->Bitmap().surface);
+  Cairo().cairo_surface_flush(dc->Bitmap().surface);
   const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<unsigned char>*>(closure);
     out->insert(out->end(), data, data + length);
     return CAIRO_STATUS_SUCCESS;
   };
-  if (cairo_surface_write_to_png_stream(dc->Bitmap().surface, append, &bytes) != CAIRO_STATUS_SUCCESS) bytes.clear();
+  if (Cairo().cairo_surface_write_to_png_stream(dc->Bitmap().surface, append, &bytes) != CAIRO_STATUS_SUCCESS) bytes.clear();
   return bytes;
 }
 
@@ -137,14 +137,14 @@ bool DrawRaster(HDC target, int x, int y, HDC source, const RECT& clip) {
   const RasterDc* to = FindRasterDc(target);
   const RasterDc* from = FindRasterDc(source);
   if (to == nullptr || from == nullptr || !to->Bitmap().Ok() || !from->Bitmap().Ok()) return false;
-  cairo_surface_flush(from->Bitmap().surface);
-  cairo_t* cr = cairo_create(to->Bitmap().surface);
-  cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-  cairo_clip(cr);
-  cairo_set_source_surface(cr, from->Bitmap().surface, x, y);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_mark_dirty(to->Bitmap().surface);
+  Cairo().cairo_surface_flush(from->Bitmap().surface);
+  cairo_t* cr = Cairo().cairo_create(to->Bitmap().surface);
+  Cairo().cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+  Cairo().cairo_clip(cr);
+  Cairo().cairo_set_source_surface(cr, from->Bitmap().surface, x, y);
+  Cairo().cairo_paint(cr);
+  Cairo().cairo_destroy(cr);
+  Cairo().cairo_surface_mark_dirty(to->Bitmap().surface);
   return true;
 }
 

@@ -58,7 +58,7 @@ bool OwnerDraw(HWND control, HDC dc, UINT type, UINT item, UINT state, const REC
 }
 
 std::vector<unsigned char> EntryPicture(HWND control, UINT type, UINT item, ULONG_PTR data, int width, int height) {
-  const HDC dc = gdi::CreateRasterDC(std::max(width, 1), std::max(height, 1), 96);
+  const HDC dc = gdi::CreateRasterDc(std::max(width, 1), std::max(height, 1), 96);
   if (dc == nullptr) return {};
   OwnerDraw(control, dc, type, item, 0, RECT{0, 0, width, height}, data);
   std::vector<unsigned char> png = gdi::RasterPngBytes(dc);

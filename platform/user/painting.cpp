@@ -28,7 +28,7 @@ HDC SurfaceOf(HWND handle) {
       GetDeviceCaps(window->surface, VERTRES) == height)
     return window->surface;
   if (window->surface != nullptr) DeleteDC(window->surface);
-  window->surface = gdi::CreateRasterDC(width, height, kScreenDpi);
+  window->surface = gdi::CreateRasterDc(width, height, kScreenDpi);
   return window->surface;
 }
 

@@ -16,8 +16,8 @@ namespace qvx::user {
 namespace {
 
 // Windows belong to the process, not to a thread: any thread may look a window up.
-base::HandleTable<Window>& Table() {
-  static base::HandleTable<Window> table(0x10000);
+const base::HandleTable<Window>& Table() {
+  static constexpr base::HandleTable<Window> table(base::HandleKind::kWindow);
   return table;
 }
 

@@ -46,7 +46,7 @@ void Compose(HDC target, HWND window, POINT origin, const RECT& clip) {
 HDC PictureOf(HWND top) {
   RECT frame{};
   if (!GetWindowRect(top, &frame)) return nullptr;
-  const HDC picture = gdi::CreateRasterDC(std::max<int>(frame.right - frame.left, 1), std::max<int>(frame.bottom - frame.top, 1), 96);
+  const HDC picture = gdi::CreateRasterDc(std::max<int>(frame.right - frame.left, 1), std::max<int>(frame.bottom - frame.top, 1), 96);
   if (picture == nullptr) return nullptr;
   const RECT whole{0, 0, frame.right - frame.left, frame.bottom - frame.top};
   FillColour(picture, whole, GetSysColor(COLOR_BTNSHADOW));
