@@ -19,7 +19,8 @@ constexpr std::string_view kUsage =
     "qvx job list [-P PRINTER]\n"
     "       qvx job resend ID\n"
     "       qvx job remove ID\n"
-    "A job whose port failed keeps its bytes until it is resent or removed.";
+    "A job whose port failed keeps its bytes until it is resent or removed. Printed jobs stay\n"
+    "listed without their bytes, the newest 500 of them; older ones leave the list.";
 
 std::string StateOf(DWORD status) {
   if (status & JOB_STATUS_ERROR) return "error";

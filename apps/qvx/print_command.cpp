@@ -23,6 +23,7 @@
 #include "plugin_devmode.h"
 #include "document_wrapper.h"
 #include "print_document.h"
+#include "printer_description.h"
 #include "printer_handle.h"
 #include "printing_preferences.h"
 #include "psdriver/devmode_layout.h"
@@ -34,9 +35,10 @@ namespace qvx {
 namespace {
 
 constexpr std::string_view kUsage =
-    "qvx print -P PRINTER [--title TEXT] [-o FILE] [--set FIELD=VALUE]... [--copies N]\n"
+    "qvx print -P PRINTER [--title TEXT] [-o FILE] [--set FIELD=VALUE]... [--settings FILE]... [--copies N]\n"
     "                 [--duplex none|long|short] [--orientation portrait|landscape]\n"
     "                 [--nup 1|2|4|6|9|16|booklet] [--paper NAME] [--encoding utf-8|windows-1252]\n"
+    "                 [--feature KEYWORD=OPTION]...\n"
     "                 [--hold confidential|reserve|repeat|verify --user U [--pin NNNN]]\n"
     "                 [--fax NUMBER --station ID [--recipient NAME]]\n"
     "                 [--watermark NAME [--watermark-other NAME --watermark-order first-other|odd-even]\n"
@@ -54,6 +56,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> fields;  // in the order given
   std::optional<int> copies;
   std::optional<std::string> duplex, orientation, nup, paper;
+  std::vector<std::pair<std::string, std::string>> features;  // printer description keyword, option
   TextEncoding encoding = TextEncoding::Detect;
   WatermarkOptions watermarks;
   std::vector<std::string> documents;
@@ -66,6 +69,25 @@ std::string OneOf(const std::string& option, const std::string& value, std::init
     list += list.empty() ? v : std::string(", ") + v;
   }
   throw UsageError(option + " must be one of " + list + ", not '" + value + "'");
+}
+
+// "NAME=VALUE" split at its first '='.
+std::pair<std::string, std::string> Assignment(const std::string& option, const std::string& text, const char* form) {
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos || equals == 0) throw UsageError(option + " needs " + form + ", not '" + text + "'");
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+// --settings FILE: one FIELD=VALUE a line, as --set takes them. FILE may be a pipe (/dev/fd/N), so
+// that a value such as the PIN never appears on a command line.
+void ReadSettings(const std::string& file, std::vector<std::pair<std::string, std::string>>* fields) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Failure("cannot read the settings in " + file + ": " + std::strerror(errno));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) fields->push_back(Assignment("--settings", line, "FIELD=VALUE lines"));
+  }
+  if (in.bad()) throw Failure("cannot read the settings in " + file);
 }
 
 Options Parse(Args args) {
@@ -89,10 +111,11 @@ Options Parse(Args args) {
     } else if (arg == "--title") {
       options.title = value(i);
     } else if (arg == "--set") {
-      const std::string& assignment = value(i);
-      const size_t equals = assignment.find('=');
-      if (equals == std::string::npos) throw UsageError("--set needs FIELD=VALUE, not '" + assignment + "'");
-      field(assignment.substr(0, equals), assignment.substr(equals + 1));
+      options.fields.push_back(Assignment(arg, value(i), "FIELD=VALUE"));
+    } else if (arg == "--settings") {
+      ReadSettings(value(i), &options.fields);
+    } else if (arg == "--feature") {
+      options.features.push_back(Assignment(arg, value(i), "KEYWORD=OPTION"));
     } else if (arg == "--copies") {
       const std::string& text = value(i);
       int copies = 0;
@@ -156,7 +179,10 @@ class WorkDir {
   std::filesystem::path path_;
 };
 
-void Select(DEVMODEW* devmode, std::string_view feature, std::string_view option) {
+void Select(const Printer& printer, DEVMODEW* devmode, std::string_view feature, std::string_view option) {
+  // The core driver keeps any selection and prints an unknown one with the description's default.
+  if (feature != "%PagePerSheet" && !DescriptionOffers(printer.DescriptionFile(), feature, option))
+    throw Failure("the printer's description has no " + std::string(option) + " for " + std::string(feature));
   psdriver::CoreDevmode* core = psdriver::CorePart(devmode);
   if (core == nullptr || !psdriver::SetSelectedOption(*core, feature, option))
     throw Failure("cannot select " + std::string(option) + " for " + std::string(feature));
@@ -199,17 +225,18 @@ void ApplyCoreSettings(const Options& options, Printer& printer, DEVMODEW* devmo
     const bool none = *options.duplex == "none", isLong = *options.duplex == "long";
     devmode->dmDuplex = none ? DMDUP_SIMPLEX : isLong ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
     devmode->dmFields |= DM_DUPLEX;
-    Select(devmode, "Duplex", none ? "None" : isLong ? "DuplexNoTumble" : "DuplexTumble");
+    Select(printer, devmode, "Duplex", none ? "None" : isLong ? "DuplexNoTumble" : "DuplexTumble");
   }
-  if (options.nup) Select(devmode, "%PagePerSheet", *options.nup == "booklet" ? "Booklet" : *options.nup);
+  if (options.nup) Select(printer, devmode, "%PagePerSheet", *options.nup == "booklet" ? "Booklet" : *options.nup);
   if (options.paper) {
     const std::string size = PaperSizeNamed(printer, *options.paper);
-    Select(devmode, "PageSize", size);
+    Select(printer, devmode, "PageSize", size);
     // The public form name is merged before the driver's own selection: it names the same size.
     std::fill(std::begin(devmode->dmFormName), std::end(devmode->dmFormName), u'\0');
     std::copy(size.begin(), size.end(), devmode->dmFormName);
     devmode->dmFields = (devmode->dmFields | DM_FORMNAME) & ~(DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH);
   }
+  for (const auto& [feature, option] : options.features) Select(printer, devmode, feature, option);
 }
 
 bool IsBlank(std::u16string_view text) {

@@ -19,7 +19,9 @@ extern char** environ;
 namespace qvx {
 namespace {
 
-// Runs a converter found on the PATH, without a shell; its messages are the document's, not ours.
+// Runs a converter by the absolute path the build found it at, without a shell (a CUPS filter runs
+// with CUPS' filter folder first on the PATH, where a filter is also called pdftops); its messages
+// are the document's, not ours.
 void Convert(const std::filesystem::path& document, std::vector<std::string> args, const std::string& what) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -29,7 +31,7 @@ void Convert(const std::filesystem::path& document, std::vector<std::string> arg
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw Failure(document.string() + ": cannot " + what + ": " + args[0] + " is not available");
   int status = 0;
@@ -52,7 +54,7 @@ std::filesystem::path Output(const std::filesystem::path& workDir) {
 std::filesystem::path ConvertPdf(const std::filesystem::path& pdf, const std::filesystem::path& workDir) {
   const std::filesystem::path out = Output(workDir);
   Convert(pdf,
-          {"pdftops", "-origpagesizes", std::filesystem::absolute(pdf).string(), std::filesystem::absolute(out).string()},
+          {QVX_PDFTOPS, "-origpagesizes", std::filesystem::absolute(pdf).string(), std::filesystem::absolute(out).string()},
           "convert the PDF document");
   return out;
 }
@@ -61,7 +63,7 @@ std::filesystem::path ConvertPdf(const std::filesystem::path& pdf, const std::fi
 std::filesystem::path Repaginate(const std::filesystem::path& ps, const std::filesystem::path& workDir, PaperSize paper) {
   const std::filesystem::path out = Output(workDir);
   Convert(ps,
-          {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ps2write", "-dDEVICEWIDTHPOINTS=" + Points(paper.width),
+          {QVX_GS, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ps2write", "-dDEVICEWIDTHPOINTS=" + Points(paper.width),
            "-dDEVICEHEIGHTPOINTS=" + Points(paper.height), "-sOutputFile=" + std::filesystem::absolute(out).string(),
            "-f", std::filesystem::absolute(ps).string()},
           "read the PostScript document");

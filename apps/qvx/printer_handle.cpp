@@ -31,6 +31,17 @@ std::u16string Printer::DriverName() const {
   return info->pDriverName;
 }
 
+std::string Printer::DescriptionFile() const {
+  DWORD needed = 0;
+  GetPrinterDriverW(handle_, nullptr, 2, nullptr, 0, &needed);
+  std::vector<uint64_t> block(needed / sizeof(uint64_t) + 1);  // aligned for the structure
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(block.data());
+  if (needed == 0 || !GetPrinterDriverW(handle_, nullptr, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed) ||
+      info->pDataFile == nullptr)
+    throw Failure("cannot read the printer's description file");
+  return base::ToUtf8(info->pDataFile);
+}
+
 void Printer::TouchPreferences() { DocumentPropertiesW(nullptr, handle_, name_.data(), nullptr, nullptr, 0); }
 
 }  // namespace qvx

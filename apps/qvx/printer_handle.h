@@ -20,6 +20,8 @@ class Printer {
   std::u16string& name() { return name_; }
   // The name of the printer's driver, which names its settings in the registry.
   std::u16string DriverName() const;
+  // The driver's printer description (PPD file).
+  std::string DescriptionFile() const;
   // The first device-mode call for this user (the size query of the printing preferences), which
   // gives a new user the default watermarks.
   void TouchPreferences();

@@ -18,7 +18,7 @@ namespace qvx::gdi {
   X(cairo_image_surface_create) X(cairo_image_surface_get_data) X(cairo_image_surface_get_stride)             \
   X(cairo_line_to) X(cairo_move_to) X(cairo_new_path) X(cairo_paint) X(cairo_rectangle) X(cairo_set_fill_rule) \
   X(cairo_set_line_cap) X(cairo_set_line_join) X(cairo_set_line_width) X(cairo_set_source_rgb) X(cairo_stroke) \
-  X(cairo_set_source_surface) X(cairo_surface_destroy) X(cairo_surface_flush) X(cairo_surface_mark_dirty)         \
+  X(cairo_set_source_surface) X(cairo_surface_destroy) X(cairo_surface_flush) X(cairo_surface_mark_dirty)     \
   X(cairo_surface_status) X(cairo_surface_write_to_png) X(cairo_surface_write_to_png_stream)
 
 #define QVX_FONTCONFIG_CALLS(X)                                                                              \

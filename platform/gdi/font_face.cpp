@@ -134,6 +134,7 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
   if (auto found = cache.find(key); found != cache.end()) return byRequest[request] = found->second;
 
   std::shared_ptr<FontFace> face(new FontFace);
+  face->latinIndices_.fill(kNoGlyph);
   face->ft_ = std::make_unique<FreeTypeFace>();
   std::lock_guard lock(FreeTypeMutex());
   if (Library() == nullptr || Fonts().FT_New_Face(Library(), choice.file.c_str(), choice.index, &face->ft_->face) != 0 ||
@@ -182,12 +183,43 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
 FontFace::~FontFace() = default;
 
 unsigned FontFace::GlyphIndex(char32_t codePoint) const {
-  std::lock_guard lock(FreeTypeMutex());
-  return Fonts().FT_Get_Char_Index(ft_->face, codePoint);
+  std::lock_guard lock(mutex_);
+  return IndexLocked(codePoint);
+}
+
+unsigned FontFace::IndexLocked(char32_t codePoint) const {
+  const bool latin = codePoint < latinIndices_.size();
+  if (latin && latinIndices_[codePoint] != kNoGlyph) return latinIndices_[codePoint];
+  if (!latin)
+    if (const auto found = indices_.find(codePoint); found != indices_.end()) return found->second;
+  unsigned glyph = 0;
+  {
+    std::lock_guard ftLock(FreeTypeMutex());
+    glyph = Fonts().FT_Get_Char_Index(ft_->face, codePoint);
+  }
+  (latin ? latinIndices_[codePoint] : indices_[codePoint]) = glyph;
+  return glyph;
+}
+
+void FontFace::MapCharacters(const std::vector<char32_t>& characters, std::vector<unsigned>* glyphs,
+                             std::vector<int>* advances) const {
+  glyphs->resize(characters.size());
+  advances->resize(characters.size());
+  std::lock_guard lock(mutex_);
+  for (size_t i = 0; i < characters.size(); ++i) {
+    (*glyphs)[i] = IndexLocked(characters[i]);
+    const unsigned glyph = (*glyphs)[i];
+    const bool known = glyph < advances_.size() && advances_[glyph] != kNoAdvance;
+    (*advances)[i] = known ? advances_[glyph] : LoadLocked(glyph).advance;
+  }
 }
 
 const FontFace::Glyph& FontFace::Load(unsigned glyph) const {
   std::lock_guard lock(mutex_);
+  return LoadLocked(glyph);
+}
+
+const FontFace::Glyph& FontFace::LoadLocked(unsigned glyph) const {
   if (auto found = glyphs_.find(glyph); found != glyphs_.end()) return found->second;
   Glyph loaded;
   {
@@ -207,6 +239,8 @@ const FontFace::Glyph& FontFace::Load(unsigned glyph) const {
       }
     }
   }
+  if (glyph >= advances_.size()) advances_.resize(glyph + 1, kNoAdvance);
+  advances_[glyph] = loaded.advance;
   return glyphs_.emplace(glyph, std::move(loaded)).first->second;
 }
 

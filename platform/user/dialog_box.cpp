@@ -49,15 +49,14 @@ HFONT TemplateFont(const DialogTemplate& dialog, bool* owned) {
 
 // Average character width and height of the font, as dialog units are measured.
 void BaseUnits(HFONT font, int* baseX, int* baseY) {
-  const HDC dc = GetDC(nullptr);
-  const HGDIOBJ old = SelectObject(dc, font);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, font);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   static const char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   SIZE extent{};
   GetTextExtentPoint32W(dc, kAlphabet, 52, &extent);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  DeleteDC(dc);
   *baseX = std::max<int>((extent.cx / 26 + 1) / 2, 1);
   *baseY = std::max<int>(metrics.tmHeight, 1);
 }
@@ -193,6 +192,15 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
   const INT_PTR result = window->dialog->ended ? window->dialog->result : -1;
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return result;
+}
+
+SIZE TemplatePixels(const DialogTemplate& dialog) {
+  DialogState units;
+  units.font = TemplateFont(dialog, &units.ownsFont);
+  BaseUnits(units.font, &units.baseX, &units.baseY);
+  if (units.ownsFont) DeleteObject(units.font);
+  const RECT rect = Pixels(units, 0, 0, dialog.cx, dialog.cy);
+  return SIZE{rect.right, rect.bottom};
 }
 
 DialogState* DialogOf(HWND dialog) {

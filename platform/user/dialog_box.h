@@ -22,6 +22,8 @@ INT_PTR RunModal(HWND dialog, HWND owner);
 // Focuses a control as the dialog manager does: an edit's whole text is selected.
 void FocusDialogControl(HWND control);
 DialogState* DialogOf(HWND dialog);
+// The size in pixels a template's dialog units come to with its own font.
+SIZE TemplatePixels(const DialogTemplate& dialog);
 
 std::optional<DialogTemplate> TemplateFromResource(HINSTANCE instance, LPCWSTR name);
 std::optional<DialogTemplate> TemplateFromMemory(const void* bytes);

@@ -16,7 +16,9 @@ namespace {
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
 DWORD ExStyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)); }
 
-bool Usable(HWND hwnd) { return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
+// A control's own visible and enabled styles decide, so a dialog not yet shown has its tab stops.
+bool Shown(HWND hwnd) { return (StyleOf(hwnd) & WS_VISIBLE) != 0; }
+bool Usable(HWND hwnd) { return Shown(hwnd) && IsWindowEnabled(hwnd); }
 
 // The dialog's controls in tab order, entering children that hold controls of their own
 // (WS_EX_CONTROLPARENT: a property sheet's page).
@@ -30,7 +32,7 @@ void Collect(HWND parent, std::vector<HWND>* out) {
   }
   for (HWND child : children) {
     if ((ExStyleOf(child) & WS_EX_CONTROLPARENT) != 0) {
-      if (IsWindowVisible(child)) Collect(child, out);
+      if (Shown(child)) Collect(child, out);
     } else {
       out->push_back(child);
     }
@@ -72,7 +74,7 @@ bool Accelerate(HWND dialog, char16_t letter) {
   for (size_t step = 0; step < controls.size(); ++step) {
     const size_t at = (first + step) % controls.size();
     const HWND control = controls[at];
-    if (!IsWindowVisible(control) || Mnemonic(TextOf(control)) != wanted) continue;
+    if (!Shown(control) || Mnemonic(TextOf(control)) != wanted) continue;
     if ((StyleOf(control) & SS_NOPREFIX) != 0 && IsLabel(control) && (StyleOf(control) & BS_TYPEMASK) != BS_GROUPBOX)
       continue;
     if (IsLabel(control)) {
@@ -108,7 +110,7 @@ void PressDefault(HWND dialog, HWND focus, LRESULT focusCode) {
       if (GetDlgCtrlID(control) == id && (Send(control, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) != 0) button = control;
   }
   if (button != nullptr) {
-    if (!IsWindowEnabled(button) || !IsWindowVisible(button)) {
+    if (!Usable(button)) {
       MessageBeep(0);
       return;
     }

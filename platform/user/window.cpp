@@ -16,10 +16,9 @@ namespace qvx::user {
 namespace {
 
 // Windows belong to the process, not to a thread: any thread may look a window up.
-const base::HandleTable<Window>& Table() {
-  static constexpr base::HandleTable<Window> table(base::HandleKind::kWindow);
-  return table;
-}
+constexpr base::HandleTable<Window> kTable(base::HandleKind::kWindow);
+
+const base::HandleTable<Window>& Table() { return kTable; }
 
 struct ClassRegistry {
   std::mutex lock;
@@ -37,10 +36,6 @@ bool SameName(const std::u16string& a, const char16_t* b) {
 }
 
 }  // namespace
-
-Window::~Window() {
-  if (surface != nullptr) DeleteDC(surface);
-}
 
 std::recursive_mutex& WindowLock() {
   static std::recursive_mutex lock;

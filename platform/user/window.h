@@ -56,8 +56,8 @@ struct Window {
   bool invalid = true;  // needs WM_PAINT
   bool shownToDisplay = false;
   // The picture the window's last WM_PAINT made, in client coordinates.
+  // Released when the window is destroyed.
   HDC surface = nullptr;
-  ~Window();
 };
 
 // Every window's fields are read and written under this lock; procedures run outside it.

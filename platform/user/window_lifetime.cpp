@@ -69,6 +69,12 @@ void Destroy(const std::shared_ptr<Window>& window) {
     thread->Forget(handle);
   }
   Unlink(*window);
+  HDC surface = nullptr;
+  {
+    WindowGuard guard(WindowLock());
+    std::swap(surface, window->surface);
+  }
+  if (surface != nullptr) DeleteDC(surface);
   if (topLevel && window->shownToDisplay) ReportDestroyed(handle);
   RemoveWindow(handle);
 }

@@ -28,9 +28,14 @@ bool Settle(HWND window, bool delivered) {
   const std::shared_ptr<Window> found = FindWindow(window);
   if (found == nullptr || found->thread == nullptr) return true;
   if (found->thread == CurrentQueue()) return true;
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> handled = done->get_future();
-  found->thread->PostTask([done] { done->set_value(); });
+  // Signalled when the task runs, or when it is dropped because the thread ended first.
+  struct Signal {
+    std::promise<void> done;
+    ~Signal() { done.set_value(); }
+  };
+  auto signal = std::make_shared<Signal>();
+  std::future<void> handled = signal->done.get_future();
+  found->thread->PostTask([signal = std::move(signal)]() mutable { signal.reset(); });
   return handled.wait_for(kSettle) == std::future_status::ready;
 }
 
@@ -66,9 +71,13 @@ HWND FindControl(HWND top, int id) {
 
 HWND FindControlByName(HWND top, const std::u16string& name, const std::string& kind) {
   return OnWindowThread<HWND>(top, [&]() -> HWND {
-    for (const ControlState& control : BuildWindowState(top).controls)
-      if (control.accessibleName == name && (kind.empty() || control.kind == kind) && control.visible) return control.handle;
-    return nullptr;
+    HWND hidden = nullptr;
+    for (const ControlState& control : BuildWindowState(top).controls) {
+      if (control.accessibleName != name || (!kind.empty() && control.kind != kind)) continue;
+      if (control.visible) return control.handle;
+      if (hidden == nullptr) hidden = control.handle;
+    }
+    return hidden;
   });
 }
 

@@ -16,7 +16,8 @@ namespace qvx::user::testing {
 // A visible top-level window with this caption, waited for up to `timeoutMs`; null when none came.
 HWND WaitForWindow(const std::u16string& caption, int timeoutMs = 5000);
 // A control below `top` (page controls included) by its identifier, or by its accessible name
-// and, when given, its kind ("edit", "checkbox", ...). Null when there is none.
+// and, when given, its kind ("edit", "checkbox", ...); a visible one before a hidden one. Null
+// when there is none.
 HWND FindControl(HWND top, int id);
 HWND FindControlByName(HWND top, const std::u16string& name, const std::string& kind = {});
 
