@@ -143,6 +143,19 @@ typedef struct _PROPSHEETUI_INFO {
 #define PROPSHEETUI_REASON_SET_RESULT 3
 #define PROPSHEETUI_REASON_GET_ICON 4
 
+// A page of option items: its tab title; the items whose DlgPageIdx is the page's index show on it.
+typedef struct _DLGPAGE {
+  WORD cbSize;
+  WORD Flags;
+  PVOID DlgProc;
+  LPWSTR pTabName;
+  ULONG_PTR IconID;
+  union {
+    WORD DlgTemplateID;
+    HANDLE hDlgTemplate;
+  };
+} DLGPAGE, *PDLGPAGE;
+
 typedef LONG(CALLBACK* _CPSUICALLBACK)(PCPSUICBPARAM pCPSUICBParam);
 typedef _CPSUICALLBACK CPSUICALLBACK;
 
@@ -157,7 +170,7 @@ typedef struct _COMPROPSHEETUI {
   LPWSTR pHelpFile;
   CPSUICALLBACK pfnCallBack;
   POPTITEM pOptItem;
-  PVOID pDlgPage;
+  PDLGPAGE pDlgPage;
   WORD cOptItem;
   WORD cDlgPage;
   ULONG_PTR IconID;
