@@ -5,6 +5,8 @@
 
 #include "render_pdev.h"
 
+namespace jobscribe {
+
 // An entry point as the driver's function table stores it. The detour through void(*)() is the
 // generic function pointer type, which converts to and from any other without a warning.
 template <typename Function>
@@ -24,3 +26,5 @@ Function* FindCoreFunction(const RenderDevice& device, ULONG index) {
   }
   return nullptr;
 }
+
+}  // namespace jobscribe

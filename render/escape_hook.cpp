@@ -9,6 +9,8 @@
 #include "plugin_devmode.h"
 #include "printer_queries.h"
 
+namespace jobscribe {
+
 namespace {
 
 struct EscapeCall {
@@ -205,3 +207,5 @@ ULONG APIENTRY EscapeHook(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULON
   const EscapeTarget target{pdevobj, *device, *static_cast<PluginDevmode*>(pdevobj->pOEMDM), *pdevobj->pPublicDM};
   return AnswerEscape(target, {pso, iEsc, cjIn, pvIn, cjOut, pvOut});
 }
+
+}  // namespace jobscribe

@@ -7,6 +7,8 @@
 #include "render_pdev.h"
 #include "spool_text.h"
 
+namespace jobscribe {
+
 HRESULT DispatchInjection(PDEVOBJ pdevobj, DWORD index, IPrintCorePS2* core) {
   RenderDevice* device = RenderDeviceOf(pdevobj);
   if (core == nullptr || device == nullptr || pdevobj->pOEMDM == nullptr) return E_FAIL;
@@ -51,3 +53,5 @@ HRESULT DispatchInjection(PDEVOBJ pdevobj, DWORD index, IPrintCorePS2* core) {
       return E_NOTIMPL;
   }
 }
+
+}  // namespace jobscribe

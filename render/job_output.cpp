@@ -7,6 +7,8 @@
 
 #include "plugin_devmode.h"
 
+namespace jobscribe {
+
 namespace {
 
 constexpr size_t PATH_CAPACITY = sizeof(PluginDevmode::outputFilePath) / sizeof(WCHAR);
@@ -64,3 +66,5 @@ HRESULT WriteJobOutput(PDEVOBJ pdevobj, PVOID pBuf, DWORD cbBuffer, PDWORD pcbWr
     return WriteToFile(devmode, pBuf, cbBuffer, pcbWritten, fileCreated);
   return ::WritePrinter(pdevobj->hPrinter, pBuf, cbBuffer, pcbWritten) ? S_OK : S_FALSE;
 }
+
+}  // namespace jobscribe

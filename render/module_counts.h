@@ -3,11 +3,13 @@
 
 #include <atomic>
 
-namespace module_counts {
+namespace jobscribe::module_counts {
 
 // Changed by IClassFactory::LockServer.
 inline std::atomic<long> locks{0};
 // Plug-in objects alive.
 inline std::atomic<long> objects{0};
 
-}  // namespace module_counts
+inline void LockServer(bool lock) { lock ? ++locks : --locks; }
+
+}  // namespace jobscribe::module_counts

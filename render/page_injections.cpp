@@ -5,6 +5,8 @@
 #include "printer_queries.h"
 #include "spool_text.h"
 
+namespace jobscribe {
+
 namespace {
 
 void WriteText(PDEVOBJ pdevobj, IPrintCorePS2* core, const char* text) {
@@ -114,3 +116,5 @@ void InjectShowPage(PDEVOBJ pdevobj, IPrintCorePS2* core, RenderDevice& device) 
   }
   pdev.auxValue = 0;
 }
+
+}  // namespace jobscribe

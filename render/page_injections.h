@@ -7,6 +7,8 @@
 
 #include "render_pdev.h"
 
+namespace jobscribe {
+
 // PSINJECT_PAGENUMBER: the page comment; with one page per sheet, the pending duplex mode.
 void InjectPageNumber(PDEVOBJ pdevobj, IPrintCorePS2* core, RenderDevice& device);
 // PSINJECT_BEGINPAGESETUP: counts the page, then cover-page neutralising or the N-up replay.
@@ -17,3 +19,5 @@ void InjectEndPageSetup(PDEVOBJ pdevobj, IPrintCorePS2* core, RenderDevice& devi
 void InjectPageTrailer(PDEVOBJ pdevobj, IPrintCorePS2* core, RenderDevice& device);
 // PSINJECT_SHOWPAGE: the N-up procedure redefinition; clears the auxiliary value.
 void InjectShowPage(PDEVOBJ pdevobj, IPrintCorePS2* core, RenderDevice& device);
+
+}  // namespace jobscribe

@@ -12,6 +12,8 @@
 #include "render_pdev.h"
 #include "spool_text.h"
 
+namespace jobscribe {
+
 namespace {
 
 constexpr char ESC = 27;
@@ -187,3 +189,5 @@ void WriteJobEnd(PDEVOBJ pdevobj, IPrintCorePS2* core) {
   SpoolLine().Append("%c%%-12345X@PJL RDYMSG DISPLAY = \"\"\n", ESC).WriteTo(core, pdevobj);
   SpoolLine().Append("%c%%-12345X@PJL EOJ\n%c%%-12345X", ESC, ESC).WriteTo(core, pdevobj);
 }
+
+}  // namespace jobscribe

@@ -5,9 +5,13 @@
 
 #include <prcomoem.h>
 
+namespace jobscribe {
+
 // UEL, "@PJL JOB", the job information line (user, host, account) and the job name.
 void WriteJobStart(PDEVOBJ pdevobj, IPrintCorePS2* core);
 // Fax or hold commands, colour settings, the ready message and the switch to PostScript.
 void WriteJobSettings(PDEVOBJ pdevobj, IPrintCorePS2* core);
 // The empty ready message, "@PJL EOJ" and the closing UEL.
 void WriteJobEnd(PDEVOBJ pdevobj, IPrintCorePS2* core);
+
+}  // namespace jobscribe

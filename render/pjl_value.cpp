@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+namespace jobscribe {
+
 namespace {
 
 size_t BoundedLength(const WCHAR* text, size_t capacity) {
@@ -70,3 +72,5 @@ void MakeQuotable(char* text) {
     if (byte == '"' || byte < 32) *text = ' ';
   }
 }
+
+}  // namespace jobscribe

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 
+namespace jobscribe {
+
 // A NUL-terminated byte string, or nothing when its conversion or buffer failed.
 class PjlValue {
  public:
@@ -33,3 +35,5 @@ class PjlValue {
 // Replaces every quotation mark and every control character (below 32) by a blank, so that a
 // value can neither close its quoted string nor start another PJL line or escape sequence.
 void MakeQuotable(char* text);
+
+}  // namespace jobscribe

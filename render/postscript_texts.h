@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace postscript {
+namespace jobscribe::postscript {
 
 inline constexpr char VERSION_COMMENT_FORMAT[] = "%%%%Quorvex PS System Driver Version:  %s\n";
 inline constexpr char DRIVER_VERSION[] = "3.0";
@@ -72,4 +72,4 @@ inline constexpr size_t NUP_REDEFINE_LENGTH =
     sizeof NUP_REDEFINE_PREFIX - 1 + sizeof NUP_START_PAGE_PROCEDURE - 1 + sizeof NUP_REDEFINE_SUFFIX - 1;
 static_assert(NUP_REDEFINE_LENGTH == 1368);
 
-}  // namespace postscript
+}  // namespace jobscribe::postscript

@@ -7,6 +7,8 @@
 
 #include "render_pdev.h"
 
+namespace jobscribe {
+
 namespace {
 
 constexpr char PAGES_PER_SHEET[] = "%PagePerSheet";
@@ -73,17 +75,9 @@ bool ManualDuplexActive(PDEVOBJ pdevobj, IPrintCorePS2* core) {
          QueryFeaturePresent(pdevobj, core, "HasManualDuplex");
 }
 
-DWORD RenderPageCount(PDEVOBJ pdevobj) {
-  const RenderDevice* device = RenderDeviceOf(pdevobj);
-  return device == nullptr ? 1 : device->pdev.pageCount;
-}
-
 DWORD SheetCount(DWORD pages, DWORD pagesPerSheet) {
   if (pagesPerSheet < 1) return 1;
   return pages / pagesPerSheet + (pages % pagesPerSheet != 0 ? 1 : 0);
 }
 
-DWORD RenderSheetCount(PDEVOBJ pdevobj, IPrintCorePS2* core) {
-  if (RenderDeviceOf(pdevobj) == nullptr) return 1;
-  return SheetCount(RenderPageCount(pdevobj), QueryPagesPerSheet(pdevobj, core));
-}
+}  // namespace jobscribe

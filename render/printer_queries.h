@@ -5,6 +5,8 @@
 
 #include <prcomoem.h>
 
+namespace jobscribe {
+
 // How the option "Booklet" of "%PagePerSheet" is recognised.
 enum class BookletMatch { IgnoreCase, ExactCase };
 
@@ -19,10 +21,8 @@ bool QueryFeaturePresent(PDEVOBJ pdevobj, IPrintCorePS2* core, const char* keywo
 // The printer does manual duplex ("HasManualDuplex") and the job asks for duplex printing.
 bool ManualDuplexActive(PDEVOBJ pdevobj, IPrintCorePS2* core);
 
-// Pages set up so far in the job stream (1 without job state).
-DWORD RenderPageCount(PDEVOBJ pdevobj);
-// Sheets those pages fill at the current pages per sheet (1 without job state).
-DWORD RenderSheetCount(PDEVOBJ pdevobj, IPrintCorePS2* core);
 // The sheet count for a page count and pages per sheet: 1 below one page per sheet, else the
 // page count divided by the pages per sheet, rounded up.
 DWORD SheetCount(DWORD pages, DWORD pagesPerSheet);
+
+}  // namespace jobscribe

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <type_traits>
 
+namespace jobscribe {
+
 inline constexpr DWORD RENDER_PDEV_SIZE = 2632;
 
 // The layout keeps two 32-bit reference slots (coreFunctionsRef, coreRef). A 64-bit pointer does
@@ -64,3 +66,5 @@ struct RenderDevice {
 inline RenderDevice* RenderDeviceOf(const DEVOBJ* pdevobj) {
   return pdevobj == nullptr ? nullptr : static_cast<RenderDevice*>(pdevobj->pdevOEM);
 }
+
+}  // namespace jobscribe

@@ -15,6 +15,8 @@
 #include "plugin_devmode.h"
 #include "render_pdev.h"
 
+namespace jobscribe {
+
 namespace {
 
 constexpr DWORD HOOK_COUNT = 2;
@@ -32,25 +34,6 @@ void RenderPlugin::ReleaseCore() {
   if (core_ == nullptr) return;
   core_->Release();
   core_ = nullptr;
-}
-
-HRESULT RenderPlugin::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IPrintOemPS2) {
-    *ppv = static_cast<IPrintOemPS2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG RenderPlugin::AddRef() { return ++references_; }
-
-ULONG RenderPlugin::Release() {
-  const ULONG remaining = --references_;
-  if (remaining == 0) delete this;
-  return remaining;
 }
 
 HRESULT RenderPlugin::GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNeeded) {
@@ -176,3 +159,5 @@ HRESULT RenderPlugin::WritePrinter(PDEVOBJ pdevobj, PVOID pBuf, DWORD cbBuffer, 
 }
 
 HRESULT RenderPlugin::GetPDEVAdjustment(PDEVOBJ, DWORD, PVOID, DWORD, BOOL*) { return E_NOTIMPL; }
+
+}  // namespace jobscribe

@@ -2,20 +2,19 @@
 #pragma once
 
 #include <prcomoem.h>
+#include <qvx_com.h>
 
-#include <atomic>
 #include <memory>
 
-class RenderPlugin final : public IPrintOemPS2 {
+namespace jobscribe {
+
+class RenderPlugin final : public qvx::ComObject<IPrintOemPS2, IID_IPrintOemPS2> {
  public:
   RenderPlugin();
-  ~RenderPlugin();
+  ~RenderPlugin() override;
   RenderPlugin(const RenderPlugin&) = delete;
   RenderPlugin& operator=(const RenderPlugin&) = delete;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
 
   HRESULT STDMETHODCALLTYPE GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNeeded) override;
   HRESULT STDMETHODCALLTYPE DevMode(DWORD dwMode, POEM_DMPARAM pOemDMParam) override;
@@ -36,10 +35,11 @@ class RenderPlugin final : public IPrintOemPS2 {
  private:
   void ReleaseCore();
 
-  std::atomic<ULONG> references_{1};
   IPrintCorePS2* core_ = nullptr;
   // 0 until the first File/EPS block has tried to create the target file; never reset.
   DWORD fileCreated_ = 0;
   // The replacement entry points, when the core driver did not supply a table for them.
   std::unique_ptr<DRVFN[]> hookTable_;
 };
+
+}  // namespace jobscribe

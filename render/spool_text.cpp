@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+namespace jobscribe {
+
 void WriteToSpool(IPrintCorePS2* core, PDEVOBJ pdevobj, const char* text) {
   const size_t length = std::strlen(text);
   if (length == 0) return;
@@ -30,3 +32,5 @@ SpoolLine& SpoolLine::Append(const char* format, ...) {
 void SpoolLine::WriteTo(IPrintCorePS2* core, PDEVOBJ pdevobj) const {
   if (buffer_) WriteToSpool(core, pdevobj, buffer_.get());
 }
+
+}  // namespace jobscribe

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <memory>
 
+namespace jobscribe {
+
 // Every formatted PJL or PostScript line gets a fresh buffer of this size; a longer text is cut
 // one byte short of it.
 inline constexpr size_t LINE_BUFFER_SIZE = 2048;
@@ -30,3 +32,5 @@ class SpoolLine {
   size_t capacity_;
   size_t length_ = 0;
 };
+
+}  // namespace jobscribe

@@ -3,6 +3,8 @@
 #include "core_functions.h"
 #include "driver_hooks.h"
 
+namespace jobscribe {
+
 BOOL APIENTRY StartDocHook(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
   const auto* pdevobj = pso == nullptr ? nullptr : reinterpret_cast<const DEVOBJ*>(pso->dhpdev);
   RenderDevice* device = RenderDeviceOf(pdevobj);
@@ -28,3 +30,5 @@ BOOL APIENTRY StartDocHook(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
   auto* coreStartDoc = FindCoreFunction<BOOL APIENTRY(SURFOBJ*, LPWSTR, DWORD)>(*device, INDEX_DrvStartDoc);
   return coreStartDoc == nullptr ? TRUE : coreStartDoc(pso, pwszDocName, dwJobId);
 }
+
+}  // namespace jobscribe

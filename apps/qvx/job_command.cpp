@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command.h"
+#include "printer_handle.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
 
@@ -18,7 +19,8 @@ constexpr std::string_view kUsage =
     "qvx job list [-P PRINTER]\n"
     "       qvx job resend ID\n"
     "       qvx job remove ID\n"
-    "A job whose port failed keeps its bytes until it is resent or removed.";
+    "A job whose port failed keeps its bytes until it is resent or removed. Printed jobs stay\n"
+    "listed without their bytes, the newest 500 of them; older ones leave the list.";
 
 std::string StateOf(DWORD status) {
   if (status & JOB_STATUS_ERROR) return "error";
@@ -36,10 +38,10 @@ DWORD ParseJobId(const std::string& text) {
 }
 
 void ListPrinterJobs(const std::string& printerName) {
-  const OpenedPrinter printer(printerName);
+  const Printer printer(printerName);
   DWORD count = 0;
   const SpoolerAnswer jobs("the jobs of printer '" + printerName + "'", [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-    return EnumJobsW(printer.get(), 0, ~DWORD(0), 2, buffer, size, needed, &count);
+    return EnumJobsW(printer.handle(), 0, ~DWORD(0), 2, buffer, size, needed, &count);
   });
   for (DWORD i = 0; i < count; ++i) {
     const JOB_INFO_2W& job = jobs.as<JOB_INFO_2W>()[i];
@@ -69,9 +71,9 @@ std::string FindJobPrinter(DWORD id) {
   const PrinterList printers;
   for (DWORD i = 0; i < printers.count; ++i) {
     const std::string name = Text(printers[i].pPrinterName);
-    const OpenedPrinter printer(name);
+    const Printer printer(name);
     DWORD needed = 0;
-    if (GetJobW(printer.get(), id, 1, nullptr, 0, &needed) || GetLastError() == ERROR_INSUFFICIENT_BUFFER) return name;
+    if (GetJobW(printer.handle(), id, 1, nullptr, 0, &needed) || GetLastError() == ERROR_INSUFFICIENT_BUFFER) return name;
   }
   throw Failure("no job " + std::to_string(id));
 }
@@ -80,12 +82,12 @@ int Resend(Args args) {
   if (args.size() != 1) throw UsageError("resend needs one job id");
   const DWORD id = ParseJobId(args[0]);
   const std::string name = FindJobPrinter(id);
-  const OpenedPrinter printer(name);
-  const BOOL sent = SetJobW(printer.get(), id, 0, nullptr, JOB_CONTROL_RESTART);
+  const Printer printer(name);
+  const BOOL sent = SetJobW(printer.handle(), id, 0, nullptr, JOB_CONTROL_RESTART);
   const DWORD error = sent ? ERROR_SUCCESS : GetLastError();
   if (!sent && error != ERROR_WRITE_FAULT) throw Failure("job " + args[0] + ": " + SpoolerError(error));
   const SpoolerAnswer job("job " + args[0], [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-    return GetJobW(printer.get(), id, 1, buffer, size, needed);
+    return GetJobW(printer.handle(), id, 1, buffer, size, needed);
   });
   if (!sent) throw Failure("job " + args[0] + " failed again: " + Text(job.as<JOB_INFO_1W>()->pStatus));
   std::printf("job %u sent to printer '%s': %s\n", id, name.c_str(), StateOf(job.as<JOB_INFO_1W>()->Status).c_str());
@@ -95,8 +97,8 @@ int Resend(Args args) {
 int Remove(Args args) {
   if (args.size() != 1) throw UsageError("remove needs one job id");
   const DWORD id = ParseJobId(args[0]);
-  const OpenedPrinter printer(FindJobPrinter(id));
-  if (!SetJobW(printer.get(), id, 0, nullptr, JOB_CONTROL_DELETE))
+  const Printer printer(FindJobPrinter(id));
+  if (!SetJobW(printer.handle(), id, 0, nullptr, JOB_CONTROL_DELETE))
     throw Failure("job " + args[0] + ": " + SpoolerError(GetLastError()));
   std::printf("removed job %u\n", id);
   return 0;

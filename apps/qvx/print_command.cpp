@@ -4,6 +4,9 @@
 #include <printoem.h>
 #include <winspool.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -18,23 +21,27 @@
 #include "command.h"
 #include "devmode_fields.h"
 #include "plugin_devmode.h"
+#include "document_wrapper.h"
 #include "print_document.h"
+#include "printer_description.h"
 #include "printer_handle.h"
 #include "psdriver/devmode_layout.h"
 #include "text_document.h"
+#include "uel_filter.h"
 #include "watermark_choice.h"
 
 namespace qvx {
 namespace {
 
 constexpr std::string_view kUsage =
-    "qvx print -P PRINTER [--title TEXT] [-o FILE] [--set FIELD=VALUE]... [--copies N]\n"
+    "qvx print -P PRINTER [--title TEXT] [-o FILE] [--set FIELD=VALUE]... [--settings FILE]... [--copies N]\n"
     "                 [--duplex none|long|short] [--orientation portrait|landscape]\n"
-    "                 [--nup 1|2|4|6|9|16|booklet] [--paper NAME]\n"
+    "                 [--nup 1|2|4|6|9|16|booklet] [--paper NAME] [--encoding utf-8|windows-1252]\n"
+    "                 [--feature KEYWORD=OPTION]...\n"
     "                 [--hold confidential|reserve|repeat|verify --user U [--pin NNNN]]\n"
     "                 [--fax NUMBER --station ID [--recipient NAME]]\n"
     "                 [--watermark NAME [--watermark-other NAME --watermark-order first-other|odd-even]\n"
-    "                  [--watermark-over]] DOCUMENT...";
+    "                  [--watermark-over]] [--] DOCUMENT...";
 
 // Documents with more pages than this report their progress.
 constexpr size_t kQuietPages = 5;
@@ -48,6 +55,8 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> fields;  // in the order given
   std::optional<int> copies;
   std::optional<std::string> duplex, orientation, nup, paper;
+  std::vector<std::pair<std::string, std::string>> features;  // printer description keyword, option
+  TextEncoding encoding = TextEncoding::Detect;
   WatermarkOptions watermarks;
   std::vector<std::string> documents;
 };
@@ -61,6 +70,25 @@ std::string OneOf(const std::string& option, const std::string& value, std::init
   throw UsageError(option + " must be one of " + list + ", not '" + value + "'");
 }
 
+// "NAME=VALUE" split at its first '='.
+std::pair<std::string, std::string> Assignment(const std::string& option, const std::string& text, const char* form) {
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos || equals == 0) throw UsageError(option + " needs " + form + ", not '" + text + "'");
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+// --settings FILE: one FIELD=VALUE a line, as --set takes them. FILE may be a pipe (/dev/fd/N), so
+// that a value such as the PIN never appears on a command line.
+void ReadSettings(const std::string& file, std::vector<std::pair<std::string, std::string>>* fields) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Failure("cannot read the settings in " + file + ": " + std::strerror(errno));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) fields->push_back(Assignment("--settings", line, "FIELD=VALUE lines"));
+  }
+  if (in.bad()) throw Failure("cannot read the settings in " + file);
+}
+
 Options Parse(Args args) {
   Options options;
   const auto value = [&](size_t& i) -> const std::string& {
@@ -68,19 +96,25 @@ Options Parse(Args args) {
     return args[++i];
   };
   const auto field = [&](std::string name, std::string text) { options.fields.emplace_back(std::move(name), std::move(text)); };
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-P") {
+    if (optionsEnded) {
+      options.documents.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "-P") {
       options.printer = value(i);
     } else if (arg == "-o") {
       options.output = value(i);
     } else if (arg == "--title") {
       options.title = value(i);
     } else if (arg == "--set") {
-      const std::string& assignment = value(i);
-      const size_t equals = assignment.find('=');
-      if (equals == std::string::npos) throw UsageError("--set needs FIELD=VALUE, not '" + assignment + "'");
-      field(assignment.substr(0, equals), assignment.substr(equals + 1));
+      options.fields.push_back(Assignment(arg, value(i), "FIELD=VALUE"));
+    } else if (arg == "--settings") {
+      ReadSettings(value(i), &options.fields);
+    } else if (arg == "--feature") {
+      options.features.push_back(Assignment(arg, value(i), "KEYWORD=OPTION"));
     } else if (arg == "--copies") {
       const std::string& text = value(i);
       int copies = 0;
@@ -96,6 +130,9 @@ Options Parse(Args args) {
       options.nup = OneOf(arg, value(i), {"1", "2", "4", "6", "9", "16", "booklet"});
     } else if (arg == "--paper") {
       options.paper = value(i);
+    } else if (arg == "--encoding") {
+      options.encoding = OneOf(arg, value(i), {"utf-8", "windows-1252"}) == "utf-8" ? TextEncoding::Utf8
+                                                                                     : TextEncoding::Windows1252;
     } else if (arg == "--hold") {
       const std::string hold = OneOf(arg, value(i), {"confidential", "reserve", "repeat", "verify"});
       field("outputOption", hold == "confidential" ? "4" : hold == "reserve" ? "5" : hold == "repeat" ? "6" : "7");
@@ -158,13 +195,40 @@ PluginDevmode& PluginRecord(DEVMODEW* devmode) {
   throw Failure("the printer's driver keeps no plug-in settings");
 }
 
-void Select(DEVMODEW* devmode, std::string_view feature, std::string_view option) {
+void Select(const Printer& printer, DEVMODEW* devmode, std::string_view feature, std::string_view option) {
+  // The core driver keeps any selection and prints an unknown one with the description's default.
+  if (feature != "%PagePerSheet" && !DescriptionOffers(printer.DescriptionFile(), feature, option))
+    throw Failure("the printer's description has no " + std::string(option) + " for " + std::string(feature));
   psdriver::CoreDevmode* core = psdriver::CorePart(devmode);
   if (core == nullptr || !psdriver::SetSelectedOption(*core, feature, option))
     throw Failure("cannot select " + std::string(option) + " for " + std::string(feature));
 }
 
-void ApplyCoreSettings(const Options& options, DEVMODEW* devmode) {
+template <size_t N>
+std::u16string_view Text(const WCHAR (&field)[N]) {
+  size_t length = 0;
+  while (length < N && field[length] != 0) ++length;
+  return {field, length};
+}
+
+// The printer's paper size called name (in any case), as its driver spells it; an error naming
+// the sizes it has when it has none of that name.
+std::string PaperSizeNamed(Printer& printer, const std::string& name) {
+  constexpr int kNameCharacters = 64;
+  const int count = DeviceCapabilitiesW(printer.name().c_str(), nullptr, DC_PAPERNAMES, nullptr, nullptr);
+  if (count < 0) throw Failure("cannot read the printer's paper sizes");
+  std::vector<WCHAR> names(static_cast<size_t>(count) * kNameCharacters + 1);
+  DeviceCapabilitiesW(printer.name().c_str(), nullptr, DC_PAPERNAMES, names.data(), nullptr);
+  std::string list;
+  for (int i = 0; i < count; ++i) {
+    const std::string size = base::ToUtf8(Text(*reinterpret_cast<const WCHAR(*)[kNameCharacters]>(&names[i * kNameCharacters])));
+    if (strcasecmp(size.c_str(), name.c_str()) == 0) return size;
+    list += (list.empty() ? "" : ", ") + size;
+  }
+  throw UsageError("--paper: the printer has no paper size '" + name + "'; its sizes are " + list);
+}
+
+void ApplyCoreSettings(const Options& options, Printer& printer, DEVMODEW* devmode) {
   if (options.copies) {
     devmode->dmCopies = static_cast<SHORT>(*options.copies);
     devmode->dmFields |= DM_COPIES;
@@ -177,10 +241,18 @@ void ApplyCoreSettings(const Options& options, DEVMODEW* devmode) {
     const bool none = *options.duplex == "none", isLong = *options.duplex == "long";
     devmode->dmDuplex = none ? DMDUP_SIMPLEX : isLong ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
     devmode->dmFields |= DM_DUPLEX;
-    Select(devmode, "Duplex", none ? "None" : isLong ? "DuplexNoTumble" : "DuplexTumble");
+    Select(printer, devmode, "Duplex", none ? "None" : isLong ? "DuplexNoTumble" : "DuplexTumble");
   }
-  if (options.nup) Select(devmode, "%PagePerSheet", *options.nup == "booklet" ? "Booklet" : *options.nup);
-  if (options.paper) Select(devmode, "PageSize", *options.paper);
+  if (options.nup) Select(printer, devmode, "%PagePerSheet", *options.nup == "booklet" ? "Booklet" : *options.nup);
+  if (options.paper) {
+    const std::string size = PaperSizeNamed(printer, *options.paper);
+    Select(printer, devmode, "PageSize", size);
+    // The public form name is merged before the driver's own selection: it names the same size.
+    std::fill(std::begin(devmode->dmFormName), std::end(devmode->dmFormName), u'\0');
+    std::copy(size.begin(), size.end(), devmode->dmFormName);
+    devmode->dmFields = (devmode->dmFields | DM_FORMNAME) & ~(DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH);
+  }
+  for (const auto& [feature, option] : options.features) Select(printer, devmode, feature, option);
 }
 
 bool IsBlank(std::u16string_view text) {
@@ -189,12 +261,6 @@ bool IsBlank(std::u16string_view text) {
   return true;
 }
 
-template <size_t N>
-std::u16string_view Text(const WCHAR (&field)[N]) {
-  size_t length = 0;
-  while (length < N && field[length] != 0) ++length;
-  return {field, length};
-}
 
 // The checks of the Output Options page when it is left, with its messages.
 void CheckOutputSettings(const PluginDevmode& record) {
@@ -223,15 +289,6 @@ void CheckOutputSettings(const PluginDevmode& record) {
   }
 }
 
-std::string ReadRange(const std::filesystem::path& file, ByteRange range) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes(range.size, '\0');
-  in.seekg(static_cast<std::streamoff>(range.offset));
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in) throw Failure(file.string() + ": cannot read the document");
-  return bytes;
-}
-
 class PrinterJob {
  public:
   PrinterJob(Printer& printer, const DEVMODEW* devmode) : printer_(printer) {
@@ -249,16 +306,6 @@ class PrinterJob {
     if (job <= 0) throw Failure("the printer did not accept the job");
     jobId_ = static_cast<DWORD>(job);
     started_ = true;
-  }
-
-  // PostScript that stays in effect for every page: a document's prolog and setup.
-  void InjectForDocument(const std::string& postscript) {
-    std::string buffer(sizeof(PSINJECTDATA), '\0');
-    const PSINJECTDATA header{static_cast<DWORD>(postscript.size()), PSINJECT_ENDSETUP, 0};
-    std::memcpy(buffer.data(), &header, sizeof header);
-    buffer += postscript;
-    if (ExtEscape(hdc_, POSTSCRIPT_INJECTION, static_cast<int>(buffer.size()), buffer.data(), 0, nullptr) <= 0)
-      throw Failure("the printer driver refused the document's prolog");
   }
 
   void SetPageCells(PageCells* cells) { cells_ = cells; }
@@ -279,26 +326,22 @@ class PrinterJob {
             GetDeviceCaps(hdc_, PHYSICALHEIGHT) * 72.0 / GetDeviceCaps(hdc_, LOGPIXELSY)};
   }
 
-  void Page(const std::filesystem::path& file, ByteRange range, const std::string& dictionary) {
+  // The document's prolog and setup, passed between pages so that they stay in effect for every
+  // page that follows.
+  void Prolog(const PostScriptDocument& document, int number, PaperSize paper) {
+    Pass(DocumentHeader(number, document.structure.media.value_or(paper)));
+    PassRange(document.file, document.structure.prolog);
+    Pass("\n");
+    PassRange(document.file, document.structure.setup);
+    Pass(DocumentFooter(number));
+  }
+
+  void Page(const std::filesystem::path& file, const DscPage& page, int document, bool turn) {
     if (StartPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
     cells_->BeforeContent(hdc_);
-    // The page runs with the dictionaries its document's setup left open (some setups keep their
-    // procedure set open until the trailer) and its own showpage disabled: the driver ends the
-    // page. Whatever the page leaves on the stacks is removed with its saved state. The page's own
-    // comments stay inside a document bracket, so that they are not read as the job's structure.
-    Pass("\n%%BeginDocument: " + dictionary + "\n/qvxpage save def mark /qvxdicts countdictstack def " + dictionary +
-         "stack {begin} forall /showpage {} def\n" + DefaultUserSpace());
-    std::ifstream in(file, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(range.offset));
-    std::string piece;
-    for (std::uint64_t left = range.size; left > 0;) {
-      piece.resize(static_cast<size_t>(std::min<std::uint64_t>(left, kPassthroughPiece)));
-      in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-      if (!in) throw Failure(file.string() + ": cannot read the document");
-      Pass(piece);
-      left -= piece.size();
-    }
-    Pass("\ncountdictstack qvxdicts sub {end} repeat cleartomark qvxpage restore\n%%EndDocument\n");
+    Pass(PageHeader(document, Placement(turn), page.media));
+    PassRange(file, page.range);
+    Pass(PageFooter());
     cells_->AfterContent(hdc_);
     if (EndPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
   }
@@ -322,22 +365,40 @@ class PrinterJob {
   // Passthrough PostScript runs in the device context's space (device units, y down, origin at
   // the printable area's corner); a document's page expects PostScript's default user space
   // (points, y up, origin at the paper's bottom-left corner) within the page's cell.
-  std::string DefaultUserSpace() const {
-    char matrix[160];
-    std::snprintf(matrix, sizeof matrix, "[%.9g 0 0 %.9g %d %d] concat\n", GetDeviceCaps(hdc_, LOGPIXELSX) / 72.0,
-                  -GetDeviceCaps(hdc_, LOGPIXELSY) / 72.0, -GetDeviceCaps(hdc_, PHYSICALOFFSETX),
-                  GetDeviceCaps(hdc_, PHYSICALHEIGHT) - GetDeviceCaps(hdc_, PHYSICALOFFSETY));
-    return matrix;
+  PagePlacement Placement(bool turn) const {
+    return {{GetDeviceCaps(hdc_, LOGPIXELSX) / 72.0, 0, 0, -GetDeviceCaps(hdc_, LOGPIXELSY) / 72.0,
+             static_cast<double>(-GetDeviceCaps(hdc_, PHYSICALOFFSETX)),
+             static_cast<double>(GetDeviceCaps(hdc_, PHYSICALHEIGHT) - GetDeviceCaps(hdc_, PHYSICALOFFSETY))},
+            Paper(),
+            turn};
+  }
+
+  // A document's bytes in pieces, never more than one piece in memory, kept inside PostScript.
+  void PassRange(const std::filesystem::path& file, ByteRange range) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(range.offset));
+    UelFilter filter;
+    std::string piece;
+    for (std::uint64_t left = range.size; left > 0;) {
+      piece.resize(static_cast<size_t>(std::min<std::uint64_t>(left, kPassthroughPiece)));
+      in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+      if (!in) throw Failure(file.string() + ": cannot read the document");
+      Pass(filter.Pass(piece));
+      left -= piece.size();
+    }
+    Pass(filter.Finish());
   }
 
   void Pass(std::string_view bytes) {
-    std::string buffer(sizeof(WORD), '\0');
-    const auto count = static_cast<WORD>(bytes.size());
-    std::memcpy(buffer.data(), &count, sizeof count);
-    buffer.append(bytes);
-    if (ExtEscape(hdc_, POSTSCRIPT_PASSTHROUGH, static_cast<int>(buffer.size()), buffer.data(), 0, nullptr) <= 0 &&
-        count != 0)
-      throw Failure("the printer driver refused the document's PostScript");
+    for (size_t at = 0; at < bytes.size(); at += kPassthroughPiece) {
+      const std::string_view piece = bytes.substr(at, kPassthroughPiece);
+      std::string buffer(sizeof(WORD), '\0');
+      const auto count = static_cast<WORD>(piece.size());
+      std::memcpy(buffer.data(), &count, sizeof count);
+      buffer.append(piece);
+      if (ExtEscape(hdc_, POSTSCRIPT_PASSTHROUGH, static_cast<int>(buffer.size()), buffer.data(), 0, nullptr) <= 0)
+        throw Failure("the printer driver refused the document's PostScript");
+    }
   }
 
   Printer& printer_;
@@ -347,6 +408,35 @@ class PrinterJob {
   PageCells* cells_ = nullptr;
 };
 
+// A document as read before the job starts: its text, or its PostScript.
+struct ReadDocument {
+  std::optional<TextDocument> text;
+  PostScriptDocument postscript;
+};
+
+std::optional<ReadDocument> Read(const std::string& path, const Options& options, const std::filesystem::path& work,
+                                 PaperSize paper) {
+  const Recognised kind = RecogniseDocument(path);
+  switch (kind.kind) {
+    case DocumentKind::Empty:
+      std::fprintf(stderr, "qvx print: %s: the document is empty; nothing of it is printed\n", path.c_str());
+      return std::nullopt;
+    case DocumentKind::Binary:
+      throw Failure(path + ": not a PostScript, PDF or text document: it holds NUL bytes, which text does not");
+    case DocumentKind::Text:
+      return ReadDocument{ReadTextDocument(path, options.encoding), {}};
+    case DocumentKind::PostScript:
+    case DocumentKind::Pdf:
+      break;
+  }
+  ReadDocument document{std::nullopt, OpenDocument(path, kind, work, paper)};
+  if (document.postscript.structure.pages.empty()) {
+    std::fprintf(stderr, "qvx print: %s: the document has no pages; nothing of it is printed\n", path.c_str());
+    return std::nullopt;
+  }
+  return document;
+}
+
 int RunPrint(Args args) {
   const Options options = Parse(args);
   Printer printer(options.printer);
@@ -355,27 +445,26 @@ int RunPrint(Args args) {
   // The named watermarks first, so that --set can still change any of their fields.
   ApplyWatermarkChoice(options.watermarks, printer, &record);
   for (const auto& [name, text] : options.fields) SetField(record, name, text);
-  ApplyCoreSettings(options, devmode.get());
+  ApplyCoreSettings(options, printer, devmode.get());
   CheckOutputSettings(record);
-  if (record.blockPostScriptEscapes)
-    throw Failure("PostScript and PDF documents cannot be printed while blockPostScriptEscapes is set: the driver "
-                  "refuses their PostScript");
 
   // Nothing reaches the printer before Start: a document that cannot be read stops the job here.
   PrinterJob job(printer, devmode.get());
   WorkDir work;
-  std::vector<PostScriptDocument> documents;
-  std::vector<std::optional<TextDocument>> texts;  // per document: its text, for a text document
+  std::vector<ReadDocument> documents;
   size_t totalPages = 0;
   for (const std::string& path : options.documents) {
-    if (IsTextDocument(path)) {
-      texts.push_back(ReadTextDocument(path));
-      documents.emplace_back();
-      continue;
-    }
-    texts.emplace_back();
-    documents.push_back(OpenDocument(path, work.path(), job.Paper()));
-    totalPages += documents.back().pages.size();
+    std::optional<ReadDocument> document = Read(path, options, work.path(), job.Paper());
+    if (!document) continue;
+    if (!document->text && record.blockPostScriptEscapes)
+      throw Failure("PostScript and PDF documents cannot be printed while blockPostScriptEscapes is set: the driver "
+                    "refuses their PostScript");
+    totalPages += document->postscript.structure.pages.size();
+    documents.push_back(std::move(*document));
+  }
+  if (documents.empty()) {
+    std::fprintf(stderr, "qvx print: nothing to print\n");
+    return 0;
   }
   PageCells cells(record, *devmode.get());
   job.SetPageCells(&cells);
@@ -384,29 +473,20 @@ int RunPrint(Args args) {
   std::optional<std::u16string> output;
   if (options.output) output = base::FromUtf8(std::filesystem::absolute(*options.output).string());
   job.Start(title, output);
-  for (size_t d = 0; d < documents.size(); ++d) {
-    if (texts[d]) continue;
-    const PostScriptDocument& document = documents[d];
-    const std::string dictionary = "qvxdoc" + std::to_string(d + 1);
-    // The document's own dictionary, then its prolog and setup; the dictionaries open after them
-    // are recorded for its pages and closed again. The driver owns the page device: a document
-    // that asks for another one (pdftops output does, for a page size of its own) would otherwise
-    // replace the page being printed.
-    job.InjectForDocument("userdict /qvxbase countdictstack put /" + dictionary + " 1000 dict def " + dictionary +
-                          " begin /setpagedevice {pop} def\n" + ReadRange(document.file, document.prolog) + "\n" +
-                          ReadRange(document.file, document.setup) + "\nuserdict /" + dictionary +
-                          "stack countdictstack array dictstack dup length qvxbase sub qvxbase exch getinterval put\n"
-                          "countdictstack qvxbase sub {end} repeat\n");
-  }
+  // A landscape page is meant to be turned: only on portrait paper are pages turned to fit it.
+  const bool turn = devmode.get()->dmOrientation != DMORIENT_LANDSCAPE;
   size_t printed = 0;
   for (size_t d = 0; d < documents.size(); ++d) {
-    if (texts[d]) {
+    if (documents[d].text) {
       const TextLayout layout = job.LayOut();
-      for (const std::vector<std::u16string>& lines : Paginate(*texts[d], layout)) job.TextPage(layout, lines);
+      for (const std::vector<std::u16string>& lines : Paginate(*documents[d].text, layout)) job.TextPage(layout, lines);
       continue;
     }
-    for (const ByteRange& page : documents[d].pages) {
-      job.Page(documents[d].file, page, "qvxdoc" + std::to_string(d + 1));
+    const PostScriptDocument& document = documents[d].postscript;
+    const int number = static_cast<int>(d + 1);
+    job.Prolog(document, number, job.Paper());
+    for (const DscPage& page : document.structure.pages) {
+      job.Page(document.file, page, number, turn);
       if (totalPages > kQuietPages) std::fprintf(stderr, "\rqvx print: page %zu of %zu", ++printed, totalPages);
     }
   }

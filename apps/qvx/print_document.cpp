@@ -1,13 +1,16 @@
 #include "print_document.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "command.h"
 
@@ -16,111 +19,94 @@ extern char** environ;
 namespace qvx {
 namespace {
 
-bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
-
-std::string Magic(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure(path.string() + ": cannot read the document: " + std::strerror(errno));
-  char head[8] = {};
-  in.read(head, sizeof head);
-  return std::string(head, static_cast<size_t>(in.gcount()));
-}
-
-// pdftops, found on the PATH and run without a shell.
-// pdftops shrinks larger pages onto the paper and centres smaller ones.
-std::filesystem::path ConvertPdf(const std::filesystem::path& pdf, const std::filesystem::path& workDir, int index,
-                                 PaperSize paper) {
-  const std::filesystem::path out = workDir / ("document" + std::to_string(index) + ".ps");
-  // Absolute, so that a file name beginning with '-' is never taken for an option.
-  std::string program = "pdftops", input = std::filesystem::absolute(pdf).string(),
-              output = std::filesystem::absolute(out).string(), widthOption = "-paperw",
-              width = std::to_string(std::lround(paper.width)), heightOption = "-paperh",
-              height = std::to_string(std::lround(paper.height));
-  char* argv[] = {program.data(), widthOption.data(), width.data(), heightOption.data(), height.data(),
-                  input.data(), output.data(), nullptr};
+// Runs a converter by the absolute path the build found it at, without a shell (a CUPS filter runs
+// with CUPS' filter folder first on the PATH, where a filter is also called pdftops); its messages
+// are the document's, not ours.
+void Convert(const std::filesystem::path& document, std::vector<std::string> args, const std::string& what) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
-  if (posix_spawnp(&child, "pdftops", nullptr, nullptr, argv, environ) != 0)
-    throw Failure(pdf.string() + ": cannot convert the PDF document: pdftops is not available");
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw Failure(document.string() + ": cannot " + what + ": " + args[0] + " is not available");
   int status = 0;
   pid_t waited = 0;
   while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
   if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw Failure(pdf.string() + ": cannot convert the PDF document (pdftops failed)");
+    throw Failure(document.string() + ": cannot " + what + " (" + args[0] + " failed)");
+}
+
+std::string Points(double value) { return std::to_string(std::lround(value)); }
+
+std::filesystem::path Output(const std::filesystem::path& workDir) {
+  static int converted = 0;
+  return workDir / ("document" + std::to_string(++converted) + ".ps");
+}
+
+// Each page keeps its own size; the job fits it onto the paper as it fits PostScript pages.
+// Absolute names, so that a file name beginning with '-' is never taken for an option.
+std::filesystem::path ConvertPdf(const std::filesystem::path& pdf, const std::filesystem::path& workDir) {
+  const std::filesystem::path out = Output(workDir);
+  Convert(pdf,
+          {QVX_PDFTOPS, "-origpagesizes", std::filesystem::absolute(pdf).string(), std::filesystem::absolute(out).string()},
+          "convert the PDF document");
   return out;
 }
 
-// Splits a DSC document by its comments. Comments inside embedded documents do not count.
-void Scan(PostScriptDocument& document) {
-  std::ifstream in(document.file, std::ios::binary);
-  if (!in) throw Failure(document.file.string() + ": cannot read the document");
-  enum class Part { Header, Prolog, Setup, Pages, Trailer } part = Part::Header;
-  int embedded = 0;
-  std::uint64_t at = 0;
-  std::string line;
-  ByteRange* open = nullptr;  // the range the current line belongs to
-  const auto close = [&](std::uint64_t end) {
-    if (open != nullptr) open->size = end - open->offset;
-    open = nullptr;
-  };
-  bool sawStructure = false;
-  while (std::getline(in, line)) {
-    const std::uint64_t start = at;
-    at += line.size() + (in.eof() ? 0 : 1);
-    std::string_view text(line);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (StartsWith(text, "%%BeginDocument")) ++embedded;
-    if (StartsWith(text, "%%EndDocument") && embedded > 0) --embedded;
-    if (embedded > 0 || !StartsWith(text, "%%")) continue;
-    if (part == Part::Header && (StartsWith(text, "%%EndComments") || StartsWith(text, "%%BeginProlog"))) {
-      part = Part::Prolog;
-      document.prolog.offset = StartsWith(text, "%%EndComments") ? at : start;
-      open = &document.prolog;
-      sawStructure = true;
-    } else if (StartsWith(text, "%%BeginSetup") && part <= Part::Prolog) {
-      close(start);
-      part = Part::Setup;
-      document.setup.offset = at;
-      open = &document.setup;
-    } else if (StartsWith(text, "%%EndSetup") && part == Part::Setup) {
-      close(start);
-    } else if (StartsWith(text, "%%Page:") && part != Part::Trailer) {
-      close(start);
-      if (part == Part::Header) document.prolog = {0, start};
-      part = Part::Pages;
-      document.pages.push_back({at, 0});
-      open = &document.pages.back();
-      sawStructure = true;
-    } else if ((StartsWith(text, "%%Trailer") || StartsWith(text, "%%EOF")) && part != Part::Header) {
-      close(start);
-      part = Part::Trailer;
-    }
-  }
-  close(at);
-  // Without page comments the whole body is one page.
-  if (!sawStructure || document.pages.empty()) {
-    const std::uint64_t begin = document.prolog.offset;
-    document.prolog = {};
-    document.setup = {};
-    document.pages = {{begin, at - begin}};
-  }
+// The interpreter runs the whole document and writes each page it ejects as a page of its own.
+std::filesystem::path Repaginate(const std::filesystem::path& ps, const std::filesystem::path& workDir, PaperSize paper) {
+  const std::filesystem::path out = Output(workDir);
+  Convert(ps,
+          {QVX_GS, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ps2write", "-dDEVICEWIDTHPOINTS=" + Points(paper.width),
+           "-dDEVICEHEIGHTPOINTS=" + Points(paper.height), "-sOutputFile=" + std::filesystem::absolute(out).string(),
+           "-f", std::filesystem::absolute(ps).string()},
+          "read the PostScript document");
+  return out;
+}
+
+DscStructure Scan(const std::filesystem::path& file, std::uint64_t begin) {
+  std::ifstream in(file, std::ios::binary);
+  std::error_code error;
+  const std::uint64_t size = std::filesystem::file_size(file, error);
+  if (!in || error) throw Failure(file.string() + ": cannot read the document");
+  return ScanDsc(in, begin, size);
 }
 
 }  // namespace
 
-PostScriptDocument OpenDocument(const std::filesystem::path& path, const std::filesystem::path& workDir,
-                                PaperSize paper) {
-  static int converted = 0;
-  const std::string magic = Magic(path);
-  PostScriptDocument document;
-  if (StartsWith(magic, "%!PS")) {
-    document.file = path;
-  } else if (StartsWith(magic, "%PDF-")) {
-    document.file = ConvertPdf(path, workDir, ++converted, paper);
-  } else {
-    throw Failure(path.string() + ": not a PostScript or PDF document");
+Recognised RecogniseDocument(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure(path.string() + ": cannot read the document: " + std::strerror(errno));
+  std::string head(kRecognisedBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  if (in.bad()) throw Failure(path.string() + ": cannot read the document");
+  head.resize(static_cast<size_t>(in.gcount()));
+  return Recognise(head);
+}
+
+PostScriptDocument OpenDocument(const std::filesystem::path& path, const Recognised& kind,
+                                const std::filesystem::path& workDir, PaperSize paper) {
+  PostScriptDocument document{path, {}};
+  std::uint64_t begin = kind.bodyOffset;
+  if (kind.kind == DocumentKind::Pdf) {
+    document.file = ConvertPdf(path, workDir);
+    begin = 0;
   }
-  Scan(document);
+  document.structure = Scan(document.file, begin);
+  if (!document.structure.trusted) {
+    document.file = Repaginate(document.file, workDir, paper);
+    // A document that ejects no page leaves no output.
+    if (!std::filesystem::exists(document.file)) return {document.file, {}};
+    document.structure = Scan(document.file, 0);
+  }
+  if (!document.structure.trusted && !document.structure.pages.empty())
+    throw Failure(path.string() + ": cannot find the document's pages");
   return document;
 }
 

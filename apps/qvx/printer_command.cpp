@@ -10,6 +10,7 @@
 #include "spooler/driver_package.h"
 #include "spooler/port_uri.h"
 #include "command.h"
+#include "printer_handle.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
 
@@ -90,12 +91,12 @@ int List(Args args) {
 
 int Show(Args args) {
   if (args.size() != 1) throw UsageError("show needs one printer name");
-  const OpenedPrinter printer(args[0]);
+  const Printer printer(args[0]);
   const SpoolerAnswer settings("printer '" + args[0] + "'", [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-    return GetPrinterW(printer.get(), 2, buffer, size, needed);
+    return GetPrinterW(printer.handle(), 2, buffer, size, needed);
   });
   const SpoolerAnswer driver("the driver of printer '" + args[0] + "'", [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-    return GetPrinterDriverW(printer.get(), nullptr, 3, buffer, size, needed);
+    return GetPrinterDriverW(printer.handle(), nullptr, 3, buffer, size, needed);
   });
   const auto* info = settings.as<PRINTER_INFO_2W>();
   const auto* files = driver.as<DRIVER_INFO_3W>();
@@ -117,16 +118,16 @@ int Show(Args args) {
 
 int Remove(Args args) {
   if (args.size() != 1) throw UsageError("remove needs one printer name");
-  const OpenedPrinter printer(args[0]);
+  const Printer printer(args[0]);
   DWORD unsent = 0;
   {
     DWORD count = 0;
     const SpoolerAnswer jobs("the jobs of printer '" + args[0] + "'", [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-      return EnumJobsW(printer.get(), 0, ~DWORD(0), 1, buffer, size, needed, &count);
+      return EnumJobsW(printer.handle(), 0, ~DWORD(0), 1, buffer, size, needed, &count);
     });
     for (DWORD i = 0; i < count; ++i) unsent += (jobs.as<JOB_INFO_1W>()[i].Status & JOB_STATUS_ERROR) ? 1 : 0;
   }
-  if (!DeletePrinter(printer.get())) throw Failure("printer '" + args[0] + "': " + SpoolerError(GetLastError()));
+  if (!DeletePrinter(printer.handle())) throw Failure("printer '" + args[0] + "': " + SpoolerError(GetLastError()));
   std::printf("removed printer '%s'\n", args[0].c_str());
   if (unsent > 0) std::printf("dropped %u job(s) its port had failed to take\n", unsent);
   return 0;

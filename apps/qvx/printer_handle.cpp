@@ -7,11 +7,15 @@
 
 #include "base/unicode.h"
 #include "command.h"
+#include "spooler_cli.h"
 
 namespace qvx {
 
 Printer::Printer(const std::string& name) : name_(base::FromUtf8(name)) {
-  if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure("no printer named '" + name + "'");
+  if (OpenPrinterW(name_.data(), &handle_, nullptr)) return;
+  const DWORD error = GetLastError();
+  if (error == ERROR_INVALID_PRINTER_NAME) throw Failure("no printer named '" + name + "'");
+  throw Failure("printer '" + name + "': " + SpoolerError(error));
 }
 
 Printer::~Printer() { ClosePrinter(handle_); }
@@ -25,6 +29,17 @@ std::u16string Printer::DriverName() const {
       info->pDriverName == nullptr)
     throw Failure("cannot read the printer's driver name");
   return info->pDriverName;
+}
+
+std::string Printer::DescriptionFile() const {
+  DWORD needed = 0;
+  GetPrinterDriverW(handle_, nullptr, 2, nullptr, 0, &needed);
+  std::vector<uint64_t> block(needed / sizeof(uint64_t) + 1);  // aligned for the structure
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(block.data());
+  if (needed == 0 || !GetPrinterDriverW(handle_, nullptr, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed) ||
+      info->pDataFile == nullptr)
+    throw Failure("cannot read the printer's description file");
+  return base::ToUtf8(info->pDataFile);
 }
 
 void Printer::TouchPreferences() { DocumentPropertiesW(nullptr, handle_, name_.data(), nullptr, nullptr, 0); }

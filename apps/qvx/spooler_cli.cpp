@@ -33,13 +33,6 @@ std::string SpoolerError(DWORD code) {
   }
 }
 
-OpenedPrinter::OpenedPrinter(const std::string& name) {
-  std::u16string wide = base::FromUtf8(name);
-  if (!OpenPrinterW(wide.data(), &handle_, nullptr)) throw Failure("printer '" + name + "': " + SpoolerError(GetLastError()));
-}
-
-OpenedPrinter::~OpenedPrinter() { ClosePrinter(handle_); }
-
 SpoolerAnswer::SpoolerAnswer(const std::string& what, const Query& query) {
   DWORD needed = 0;
   if (query(nullptr, 0, &needed)) return;

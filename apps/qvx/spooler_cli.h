@@ -1,4 +1,5 @@
-// What qvx printer, driver and job share: spooler errors in words, open printers, and answers in the spooler's size-then-data protocol.
+// What qvx printer, driver and job share: spooler errors in words and answers in the spooler's
+// size-then-data protocol.
 #pragma once
 
 #include <winbase.h>
@@ -17,19 +18,6 @@ std::string Text(LPCWSTR text);
 
 // The spooler's error code in words.
 std::string SpoolerError(DWORD code);
-
-// An open printer handle; Failure when there is no printer of that name.
-class OpenedPrinter {
- public:
-  explicit OpenedPrinter(const std::string& name);
-  ~OpenedPrinter();
-  OpenedPrinter(const OpenedPrinter&) = delete;
-  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
 
 // The answer of a query in the spooler's buffer protocol; Failure naming `what` when it fails.
 class SpoolerAnswer {

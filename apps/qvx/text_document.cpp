@@ -4,18 +4,33 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "base/unicode.h"
+#include "base/windows_1252.h"
 #include "command.h"
 
 namespace qvx {
 namespace {
 
-constexpr size_t kSniffBytes = 4096;
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr int kPointSize = 10;
 constexpr int kTabStop = 8;
 constexpr char16_t kFormFeed = u'\f';
 constexpr const char16_t* kFace = u"Liberation Mono";
+
+bool IsUtf8(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const base::CodePointStep step = base::NextUtf8(bytes.substr(at));
+    if (!step.valid) return false;
+    at += step.units;
+  }
+  return true;
+}
 
 std::u16string ExpandTabs(std::u16string_view line) {
   std::u16string expanded;
@@ -31,25 +46,39 @@ std::u16string ExpandTabs(std::u16string_view line) {
 
 }  // namespace
 
-bool IsTextDocument(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string head(kSniffBytes, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
-  const std::string_view start = head.size() > 0 && head[0] == '\x04' ? std::string_view(head).substr(1) : head;
-  if (start.starts_with("%!") || start.starts_with("%PDF")) return false;
-  return head.find('\0') == std::string::npos;
+TextDocument DecodeText(std::string_view bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::Detect) encoding = IsUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+  if (encoding == TextEncoding::Utf8 && bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  TextDocument document;
+  std::u16string line;
+  for (size_t at = 0; at < bytes.size();) {
+    const char c = bytes[at];
+    if (c == '\n' || c == '\r') {
+      document.lines.push_back(std::move(line));
+      line.clear();
+      at += c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+      continue;
+    }
+    if (encoding == TextEncoding::Windows1252) {
+      line.push_back(base::DecodeWindows1252(static_cast<unsigned char>(c)));
+      ++at;
+      continue;
+    }
+    const base::CodePointStep step = base::NextUtf8(bytes.substr(at));
+    char16_t units[2];
+    line.append(units, base::EncodeUtf16(step.codePoint, units));
+    at += step.units;
+  }
+  if (!line.empty()) document.lines.push_back(std::move(line));
+  return document;
 }
 
-TextDocument ReadTextDocument(const std::filesystem::path& path) {
+TextDocument ReadTextDocument(const std::filesystem::path& path, TextEncoding encoding) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure(path.string() + ": cannot read the document");
-  TextDocument document;
-  std::string line;
-  while (std::getline(in, line)) document.lines.push_back(base::FromUtf8(line));
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw Failure(path.string() + ": cannot read the document");
-  return document;
+  return DecodeText(bytes, encoding);
 }
 
 TextLayout LayOutText(HDC hdc) {

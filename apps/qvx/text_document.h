@@ -10,15 +10,18 @@
 
 namespace qvx {
 
-// True for a file that is neither PostScript nor PDF and holds no NUL byte in its first block.
-bool IsTextDocument(const std::filesystem::path& path);
+// How a text document's bytes are read: Detect takes UTF-8 (with or without its byte order mark)
+// when every byte sequence is UTF-8, and Windows-1252 otherwise.
+enum class TextEncoding { Detect, Utf8, Windows1252 };
 
-// The document's text (UTF-8 read as UTF-16), one entry per line, a form feed starting a page.
+// The document's text, one entry per line (LF, CR LF or CR ends a line), a form feed starting a
+// page.
 struct TextDocument {
   std::vector<std::u16string> lines;
 };
+TextDocument DecodeText(std::string_view bytes, TextEncoding encoding);
 // Throws qvx::Failure naming the document when it cannot be read.
-TextDocument ReadTextDocument(const std::filesystem::path& path);
+TextDocument ReadTextDocument(const std::filesystem::path& path, TextEncoding encoding);
 
 // What a page of text looks like on a device context: the font, the box the lines fill and how
 // many lines and columns fit.

@@ -8,7 +8,7 @@
 #include "base/unicode.h"
 #include "devmode_defaults.h"
 #include "page_cell_info.h"
-#include "private_escapes.h"
+#include "private_escape.h"
 #include "watermark_store.h"
 
 namespace qvx {
@@ -94,7 +94,7 @@ void PageCells::Announce(HDC hdc) const {
   put(panelkit::kPageCellRectOffset, cell);
   put(panelkit::kPageCellScaleOffset, 1.0f);
   put(kDevmodeOffset, devmode_);
-  ExtEscape(hdc, panelkit::kEscapeCellWatermark, static_cast<int>(payload.size()), payload.data(), 0, nullptr);
+  ExtEscape(hdc, ESCAPE_WATERMARK_PLACEMENT, static_cast<int>(payload.size()), payload.data(), 0, nullptr);
 }
 
 }  // namespace qvx

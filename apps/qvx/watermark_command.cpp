@@ -1,9 +1,5 @@
 // qvx watermark: lists the current user's watermark library for a printer's driver and shows one
 // stored watermark, field by field.
-#include <winbase.h>
-#include <winreg.h>
-#include <winspool.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "devmode_fields.h"
 #include "printer_handle.h"
-#include "watermark_store.h"
+#include "watermark_library.h"
 #include "watermark_preview_command.h"
 
 namespace qvx {
@@ -26,16 +21,6 @@ constexpr std::string_view kUsage =
     "qvx watermark list -P PRINTER\n"
     "       qvx watermark show -P PRINTER NAME\n"
     "       qvx watermark preview -P PRINTER NAME -o FILE.png [--size WIDTHxHEIGHT]";
-constexpr std::string_view kFieldPrefix = "watermarkFirst.";
-constexpr DWORD kNameCapacity = 128;
-
-// The library as a user sees it, a new user's default watermarks included.
-HKEY OpenLibrary(Printer& printer) {
-  printer.TouchPreferences();
-  const std::u16string path = u"Software\\Quorvex\\PSPlugIn\\" + printer.DriverName() + u"\\Watermarks";
-  HKEY key = nullptr;
-  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS ? key : nullptr;
-}
 
 void Write(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
@@ -43,36 +28,14 @@ void Write(const std::string& text) {
 }
 
 void List(Printer& printer) {
-  HKEY key = OpenLibrary(printer);
-  if (key == nullptr) return;
   std::string listing;
-  for (DWORD index = 0;; ++index) {
-    WCHAR name[kNameCapacity];
-    DWORD length = kNameCapacity;
-    const LONG status = RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_MORE_DATA) continue;
-    if (status != ERROR_SUCCESS) break;
-    listing += base::ToUtf8(std::u16string_view(name, length)) + "\n";
-  }
-  RegCloseKey(key);
+  for (const std::string& name : WatermarkNames(printer)) listing += name + "\n";
   Write(listing);
 }
 
-// Read by the plug-in's own store: 1 to 704 stored bytes over a defaulted record.
 void Show(Printer& printer, const std::string& name) {
-  printer.TouchPreferences();
-  const std::u16string wideName = base::FromUtf8(name);
-  WatermarkSpec watermark;
-  if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), &watermark))
-    throw Failure("no watermark named '" + name + "'");
-
-  // The record's fields are those of the first watermark slot of the settings record.
-  PluginDevmode record{};
-  record.watermarkFirst = watermark;
   std::string listing;
-  for (const FieldInfo& field : DevmodeFields())
-    if (field.name.starts_with(kFieldPrefix))
-      listing += field.name.substr(kFieldPrefix.size()) + " = " + OnOneLine(FormatField(record, field)) + "\n";
+  for (const auto& [field, value] : WatermarkFields(printer, name)) listing += field + " = " + OnOneLine(value) + "\n";
   Write(listing);
 }
 

@@ -108,7 +108,7 @@ int RunWatermarkPreview(Args args) {
   ApplyWatermarkChoice(choice, printer, &record);
 
   const PanelkitStrings strings(printer.handle());
-  const HDC hdc = gdi::CreateRasterDC(options.width, options.height, kScreenDpi);
+  const HDC hdc = gdi::CreateRasterDc(options.width, options.height, kScreenDpi);
   if (hdc == nullptr) throw Failure("cannot make a picture of that size");
   const RECT screen{100, 100, 100 + options.width + 2 * kBorder, 100 + options.height + 2 * kBorder};
   const HWND window = user::CreateRectWindow(screen, kBorder);

@@ -1,7 +1,9 @@
 // Enumerates 10,000 watermark records (704-byte REG_BINARY values) by index with RegEnumValueW and,
 // in the same run, scans the same rows of the hive file with SQLite directly; prints both times and
 // their ratio. An enumeration that rescanned the key for every index would show a ratio in the
-// thousands; reading each row once keeps it a small constant.
+// thousands; reading each row once keeps it a small constant. One warm-up round, then the two
+// alternate round by round; the fastest and the median of each are printed, the ratio of medians
+// with its goal.
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -19,7 +21,8 @@ namespace {
 
 constexpr DWORD kValues = 10000;
 constexpr DWORD kRecordSize = 704;
-constexpr int kRounds = 7;
+constexpr int kRounds = 21;
+constexpr double kGoal = 2.0;
 constexpr const char16_t* kLibrary = u"Software\\Quorvex\\PSPlugIn\\Bench Driver\\Watermarks";
 
 using Clock = std::chrono::steady_clock;
@@ -90,9 +93,13 @@ double ScanDirectly(const std::filesystem::path& hiveFile) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> times) {
+struct Figures {
+  double min, median;
+};
+
+Figures Summarize(std::vector<double> times) {
   std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return {times.front(), times[times.size() / 2]};
 }
 
 }  // namespace
@@ -105,16 +112,21 @@ int main() {
   setenv("QVX_USER", "bench", 1);
 
   Fill();
+  const std::filesystem::path hiveFile = root / "registry" / "bench.hive";
+  EnumerateByIndex();
+  ScanDirectly(hiveFile);
   std::vector<double> api, bare;
   for (int round = 0; round < kRounds; ++round) {
     api.push_back(EnumerateByIndex());
-    bare.push_back(ScanDirectly(root / "registry" / "bench.hive"));
+    bare.push_back(ScanDirectly(hiveFile));
   }
-  const double apiTime = Median(api), bareTime = Median(bare);
-  std::printf("values enumerated:        %u x %u bytes\n", unsigned(kValues), unsigned(kRecordSize));
-  std::printf("RegEnumValueW by index:   %.3f ms\n", apiTime * 1e3);
-  std::printf("bare SQLite scan:         %.3f ms\n", bareTime * 1e3);
-  std::printf("ratio (registry / bare):  %.2f\n", apiTime / bareTime);
+  const Figures apiTime = Summarize(api), bareTime = Summarize(bare);
+  const double ratio = apiTime.median / bareTime.median;
+  std::printf("%u values of %u bytes; fastest and median of %d alternating rounds after a warm-up\n", unsigned(kValues),
+              unsigned(kRecordSize), kRounds);
+  std::printf("  RegEnumValueW by index:   min %8.3f ms  median %8.3f ms\n", apiTime.min * 1e3, apiTime.median * 1e3);
+  std::printf("  bare SQLite scan:         min %8.3f ms  median %8.3f ms\n", bareTime.min * 1e3, bareTime.median * 1e3);
+  std::printf("  registry / bare scan      %6.2f  (goal at most %.2f): %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
 
   std::error_code ec;
   std::filesystem::remove_all(root, ec);

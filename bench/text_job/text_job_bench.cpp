@@ -1,91 +1,72 @@
-// Prints a generated 1,000-page text document with qvx print into a file twice in one run: plain,
-// and with the stored dynamic watermark "Date and Time" (expanded afresh on every page). Prints
-// both times, their ratio, and each job's size per page. Each run is repeated and the fastest
-// kept, so a busy machine disturbs the ratio less.
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
+// qvx print with a text document, against the text-to-PostScript converters a person would use
+// instead, in one run: 1,000 pages into a file against a2ps and enscript; the same job with the
+// dynamic watermark "Date and Time" (expanded afresh on every page) against the plain one; and the
+// peak memory of a text job at 100 and 10,000 pages, which must stay flat.
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "process_bench.h"
 
 namespace {
 
-constexpr int kPages = 1000;
+constexpr int kRounds = 11;
 constexpr int kLinesPerPage = 60;
-constexpr int kRepeats = 3;
-
-double Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "text_job_bench: cannot run %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "text_job_bench: %s %s failed\n", args[0].c_str(), args.size() > 1 ? args[1].c_str() : "");
-    std::exit(1);
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Exactly kLinesPerPage lines per page, short enough not to wrap, a form feed between pages.
-void WriteDocument(const std::filesystem::path& file) {
+void WriteDocument(const std::string& file, int pages) {
   std::ofstream out(file, std::ios::binary);
-  for (int page = 1; page <= kPages; ++page) {
+  for (int page = 1; page <= pages; ++page) {
     if (page > 1) out << '\f';
     for (int line = 1; line <= kLinesPerPage; ++line)
       out << "Page " << page << ", line " << line << ": the quick brown fox jumps over the lazy dog\n";
   }
 }
 
-double Fastest(const std::vector<std::string>& args) {
-  double best = 1e300;
-  for (int i = 0; i < kRepeats; ++i) best = std::min(best, Spawn(args));
-  return best;
+bench::Command Print(const std::string& label, const std::string& root, const std::string& document,
+                     const std::string& output, std::vector<std::string> extra = {}) {
+  std::vector<std::string> argv = {QVX_BINARY, "print", "-P", "Bench"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.insert(argv.end(), {"-o", output, document});
+  return {label, argv, "/dev/null", {{"QVX_ROOT", root}}};
 }
 
 }  // namespace
 
 int main() {
-  const auto dir = std::filesystem::temp_directory_path() / ("qvx-text-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  setenv("QVX_ROOT", (dir / "root").c_str(), 1);
-  Spawn({QVX_BINARY, "printer", "add", "Bench", "--ppd", QVX_DEMO_PPD, "--port", "file:" + (dir / "port").string()});
-  const auto document = dir / "document.txt";
-  WriteDocument(document);
+  const bench::ScratchFolder dir("qvx-text-bench");
+  const std::string root = dir / "root";
+  bench::RunOnce({"printer add", {QVX_BINARY, "printer", "add", "Bench", "--ppd", QVX_DEMO_PPD, "--port", "file:" + (dir / "port")},
+                  "/dev/null", {{"QVX_ROOT", root}}});
+  const std::string small = dir / "100.txt", document = dir / "1000.txt", large = dir / "10000.txt";
+  WriteDocument(small, 100);
+  WriteDocument(document, 1000);
+  WriteDocument(large, 10000);
+  const std::string job = dir / "job.prn";
+  std::printf("median and fastest of %d interleaved runs after a warm-up; ratios of medians\n", kRounds);
 
-  const auto plainJob = dir / "plain.prn", watermarkJob = dir / "watermark.prn";
-  const double plain = Fastest({QVX_BINARY, "print", "-P", "Bench", "-o", plainJob.string(), document.string()});
-  const double watermarked = Fastest({QVX_BINARY, "print", "-P", "Bench", "--watermark", "Date and Time", "-o",
-                                      watermarkJob.string(), document.string()});
+  std::printf("1,000-page text document (%d lines a page) into a PostScript file:\n", kLinesPerPage);
+  std::vector<bench::Command> sides = {Print("qvx print", root, document, job)};
+  const std::optional<std::string> a2ps = bench::FindPeer("a2ps", "a2ps");
+  const std::optional<std::string> enscript = bench::FindPeer("enscript", "enscript");
+  // One page of text on each sheet, as qvx prints it.
+  if (a2ps) sides.push_back({"a2ps -1", {*a2ps, "-q", "-1", "-o", dir / "a2ps.ps", document}});
+  if (enscript) sides.push_back({"enscript", {*enscript, "-q", "-p", dir / "enscript.ps", document}});
+  const std::vector<bench::Figures> f = bench::Compare(sides, kRounds);
+  size_t next = 1;
+  if (a2ps) bench::ReportRatio("qvx print / a2ps", f[0].medianSeconds / f[next++].medianSeconds, 1.0);
+  if (enscript) bench::ReportRatio("qvx print / enscript", f[0].medianSeconds / f[next].medianSeconds, 3.0);
 
-  const auto perPage = [](const std::filesystem::path& job) {
-    return static_cast<double>(std::filesystem::file_size(job)) / kPages;
-  };
-  std::printf("text job, %d pages of %d lines (fastest of %d runs)\n", kPages, kLinesPerPage, kRepeats);
-  std::printf("  plain:                      %7.3f s  %8.0f bytes per page\n", plain, perPage(plainJob));
-  std::printf("  dynamic watermark per page: %7.3f s  %8.0f bytes per page\n", watermarked, perPage(watermarkJob));
-  std::printf("  ratio watermarked / plain:  %7.3f\n", watermarked / plain);
-  std::filesystem::remove_all(dir);
+  std::printf("1,000-page text job with and without a dynamic watermark:\n");
+  const std::vector<bench::Figures> w = bench::Compare(
+      {Print("qvx print --watermark \"Date and Time\"", root, document, job, {"--watermark", "Date and Time"}),
+       Print("qvx print", root, document, job)},
+      kRounds);
+  bench::ReportRatio("watermarked / plain", w[0].medianSeconds / w[1].medianSeconds, 1.1);
+
+  std::printf("peak memory by page count:\n");
+  const std::vector<bench::Figures> m =
+      bench::Compare({Print("qvx print, 10,000 pages", root, large, job), Print("qvx print, 100 pages", root, small, job)}, 3);
+  bench::ReportRatio("peak memory 10,000 / 100 pages", double(m[0].peakKiB) / m[1].peakKiB, 1.1);
   return 0;
 }

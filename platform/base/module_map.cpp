@@ -2,8 +2,12 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 namespace qvx::base {
@@ -20,29 +24,48 @@ std::string ProgramPath() {
   return std::filesystem::read_symlink("/proc/self/exe", ec).string();
 }
 
-// Every module mapped into the process, the program first (as the dynamic linker lists them).
-std::vector<MappedModule> MappedModules() {
+struct ModuleList {
+  unsigned long long adds = 0, subs = 0;  // the dynamic linker's counts when the list was taken
   std::vector<MappedModule> modules;
+};
+
+// Every module mapped into the process, the program first (as the dynamic linker lists them). The
+// list is taken again only when a module was mapped or unmapped since, which the dynamic linker's
+// load and unload counts tell. Modules are looked up on every LoadLibrary, GetProcAddress and
+// FreeLibrary.
+std::vector<MappedModule> MappedModules() {
+  static std::mutex mutex;
+  static ModuleList cache;
+  std::lock_guard lock(mutex);
+  ModuleList current;
   dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        auto* list = static_cast<std::vector<MappedModule>*>(data);
+      [](dl_phdr_info* info, size_t size, void* data) {
+        auto* list = static_cast<ModuleList*>(data);
+        if (list->modules.empty() && size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs) {
+          list->adds = info->dlpi_adds;
+          list->subs = info->dlpi_subs;
+          if (list->adds == cache.adds && list->subs == cache.subs && !cache.modules.empty()) return 1;
+        }
         for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
           if (info->dlpi_phdr[i].p_type != PT_LOAD) continue;
-          const auto* start = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-          const bool program = list->empty();
+          const bool program = list->modules.empty();
           std::string path = program ? ProgramPath() : std::string(info->dlpi_name != nullptr ? info->dlpi_name : "");
           std::error_code ec;
           if (!path.empty() && path.front() != '/')
             path = std::filesystem::absolute(path, ec).lexically_normal().string();
-          list->push_back({ModuleOfAddress(start), std::move(path)});
+          // The module's handle is where its first segment is mapped, as dladdr reports it.
+          const auto start = static_cast<uintptr_t>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+          const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+          list->modules.push_back({reinterpret_cast<HMODULE>(start & ~(page - 1)), std::move(path)});
           break;
         }
         return 0;
       },
-      &modules);
-  return modules;
+      &current);
+  if (current.modules.empty()) return cache.modules;
+  cache = std::move(current);
+  return cache.modules;
 }
-
 }  // namespace
 
 HMODULE ModuleOfAddress(const void* address) {

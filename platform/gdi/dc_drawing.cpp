@@ -22,6 +22,4 @@ HDC AddDeviceContext(std::unique_ptr<DrawingContext> context) {
   return hdc;
 }
 
-DrawingContext* FindDeviceContext(HDC hdc) { return FindContext(hdc); }
-
 }  // namespace qvx::gdi

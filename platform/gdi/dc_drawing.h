@@ -1,13 +1,13 @@
 // How a kind of device context plugs into the drawing calls.
 //
 // Every device context is an object derived from DrawingContext, registered under its HDC in the
-// one handle table of dc_handles.h (AddDeviceContext, or ReserveDc and BindDc for a context that
-// needs its handle while it is built). The drawing calls (objects, colours, text, paths, lines, clipping, SaveDC)
-// find it with FindDeviceContext and work on its DrawingState, sending what they draw to its
-// DrawingSurface. DeleteDC destroys the object; GetDeviceCaps asks its DeviceCaps.
+// handle space through dc_handles.h (AddDeviceContext, or ReserveDc and BindDc for a context that
+// needs its handle while it is built). The drawing calls (objects, colours, text, paths, lines,
+// clipping, SaveDC) find it with FindContext and work on its DrawingState, sending what they draw
+// to its DrawingSurface. DeleteDC destroys the object; GetDeviceCaps asks its DeviceCaps.
 //
 // A printer device context:
-//   class PrinterDC : public qvx::gdi::DrawingContext {
+//   class PrinterDc : public qvx::gdi::DrawingContext {
 //     int DeviceCaps(int index) const override;  // LOGPIXELSX/Y, PHYSICAL*, HORZRES, ...
 //   };
 //   - at creation: SetSurface(std::make_unique<PsDrawingSurface>(sink, geometry)), where sink is a
@@ -63,7 +63,5 @@ class DrawingContext {
 };
 
 HDC AddDeviceContext(std::unique_ptr<DrawingContext> context);
-// Null for a handle that names no device context.
-DrawingContext* FindDeviceContext(HDC hdc);
 
 }  // namespace qvx::gdi

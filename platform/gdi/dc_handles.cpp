@@ -17,7 +17,7 @@ HDC ReserveDc() { return reinterpret_cast<HDC>(kContexts.Reserve()); }
 
 void BindDc(HDC hdc, std::unique_ptr<DrawingContext> dc) { kContexts.Bind(Value(hdc), std::move(dc)); }
 
-PrinterDc* FindDc(HDC hdc) { return dynamic_cast<PrinterDc*>(FindContext(hdc)); }
+PrinterDc* FindPrinterDc(HDC hdc) { return dynamic_cast<PrinterDc*>(FindContext(hdc)); }
 
 DrawingContext* FindContext(HDC hdc) { return kContexts.Find(Value(hdc)).get(); }
 

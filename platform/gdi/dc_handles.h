@@ -13,9 +13,9 @@ namespace qvx::gdi {
 // A fresh handle value, not yet bound.
 HDC ReserveDc();
 void BindDc(HDC hdc, std::unique_ptr<DrawingContext> dc);
-// The context, or null for a handle that is not (or no longer) bound. The pointer stays valid
+// The printer context, or null for a handle that names none (or no longer). The pointer stays valid
 // until the handle is released on the same thread.
-PrinterDc* FindDc(HDC hdc);
+PrinterDc* FindPrinterDc(HDC hdc);
 // Any kind of context.
 DrawingContext* FindContext(HDC hdc);
 std::shared_ptr<DrawingContext> ReleaseDc(HDC hdc);

@@ -10,7 +10,7 @@
 namespace {
 
 qvx::gdi::PrinterDc* Find(HDC hdc) {
-  qvx::gdi::PrinterDc* dc = qvx::gdi::FindDc(hdc);
+  qvx::gdi::PrinterDc* dc = qvx::gdi::FindPrinterDc(hdc);
   if (dc == nullptr) SetLastError(ERROR_INVALID_HANDLE);
   return dc;
 }

@@ -8,6 +8,7 @@ target_sources(qvxplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dc_drawing_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/draw_rect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/draw_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawing_libraries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font_enum.cpp
@@ -24,7 +25,8 @@ target_sources(qvxplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/text_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_layout.cpp
 )
-target_link_libraries(qvxplatform PRIVATE PkgConfig::QVX_DRAWING)
+# Only their headers: the libraries themselves are loaded on first use (drawing_libraries.h).
+target_include_directories(qvxplatform PRIVATE ${QVX_DRAWING_INCLUDE_DIRS})
 if(QVX_SANITIZE)
   target_sources(qvxplatform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/font_sanitizer_suppressions.cpp)
 endif()

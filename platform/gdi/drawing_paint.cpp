@@ -3,6 +3,8 @@
 #include <winbase.h>
 #include <winerror.h>
 
+#include "gdi/dc_handles.h"
+
 namespace qvx::gdi {
 
 std::optional<StrokeStyle> PenStroke(const DrawingState& state) {
@@ -25,7 +27,7 @@ const Region* OperationClip(const DrawingState& state, const RECT* extra, std::o
 }
 
 DrawingContext* ContextOrError(HDC hdc) {
-  DrawingContext* context = FindDeviceContext(hdc);
+  DrawingContext* context = FindContext(hdc);
   if (context == nullptr) SetLastError(ERROR_INVALID_HANDLE);
   return context;
 }

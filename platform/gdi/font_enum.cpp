@@ -1,6 +1,5 @@
 // EnumFontFamiliesExW over the families fontconfig knows: with an empty face name one entry per
 // family, with a face name one entry per style of that family.
-#include <fontconfig/fontconfig.h>
 #include <winbase.h>
 #include <winerror.h>
 #include <wingdi.h>
@@ -12,6 +11,7 @@
 #include "base/case_map.h"
 #include "base/unicode.h"
 #include "gdi/drawing_paint.h"
+#include "gdi/drawing_libraries.h"
 #include "gdi/font_instance.h"
 
 using namespace qvx::gdi;
@@ -33,19 +33,19 @@ std::u16string Folded(std::u16string text) {
 
 std::u16string Text(FcPattern* pattern, const char* object) {
   FcChar8* value = nullptr;
-  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch) return {};
+  if (Fonts().FcPatternGetString(pattern, object, 0, &value) != FcResultMatch) return {};
   return qvx::base::FromUtf8(reinterpret_cast<const char*>(value));
 }
 
 std::map<std::u16string, Entry> ListFaces(const std::u16string& family) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcPattern* pattern = Fonts().FcPatternCreate();
+  Fonts().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   const std::string family8 = qvx::base::ToUtf8(family);
-  if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family8.c_str()));
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, nullptr);
-  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
+  if (!family.empty()) Fonts().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family8.c_str()));
+  FcObjectSet* objects = Fonts().FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, nullptr);
+  FcFontSet* fonts = Fonts().FcFontList(nullptr, pattern, objects);
+  Fonts().FcObjectSetDestroy(objects);
+  Fonts().FcPatternDestroy(pattern);
   std::map<std::u16string, Entry> entries;  // keyed without regard to case, so each is listed once
   if (fonts == nullptr) return entries;
   for (int i = 0; i < fonts->nfont; ++i) {
@@ -55,14 +55,14 @@ std::map<std::u16string, Entry> ListFaces(const std::u16string& family) {
     entry.style = Text(font, FC_STYLE);
     if (entry.family.empty() || entry.family.size() >= LF_FACESIZE) continue;
     int value = 0;
-    if (FcPatternGetInteger(font, FC_WEIGHT, 0, &value) == FcResultMatch) entry.weight = FcWeightToOpenType(value);
-    if (FcPatternGetInteger(font, FC_SLANT, 0, &value) == FcResultMatch) entry.italic = value != FC_SLANT_ROMAN;
-    if (FcPatternGetInteger(font, FC_SPACING, 0, &value) == FcResultMatch) entry.fixed = value >= FC_MONO;
+    if (Fonts().FcPatternGetInteger(font, FC_WEIGHT, 0, &value) == FcResultMatch) entry.weight = Fonts().FcWeightToOpenType(value);
+    if (Fonts().FcPatternGetInteger(font, FC_SLANT, 0, &value) == FcResultMatch) entry.italic = value != FC_SLANT_ROMAN;
+    if (Fonts().FcPatternGetInteger(font, FC_SPACING, 0, &value) == FcResultMatch) entry.fixed = value >= FC_MONO;
     std::u16string key = Folded(entry.family);
     if (!family.empty()) key += u'\n' + Folded(entry.style);
     entries.emplace(std::move(key), std::move(entry));
   }
-  FcFontSetDestroy(fonts);
+  Fonts().FcFontSetDestroy(fonts);
   return entries;
 }
 

@@ -1,16 +1,12 @@
 #include "gdi/font_face.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <atomic>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "base/unicode.h"
+#include "gdi/drawing_libraries.h"
 
 namespace qvx::gdi {
 namespace {
@@ -25,7 +21,7 @@ std::mutex& FreeTypeMutex() {
 FT_Library Library() {
   static FT_Library library = [] {
     FT_Library created = nullptr;
-    FT_Init_FreeType(&created);
+    Fonts().FT_Init_FreeType(&created);
     return created;
   }();
   return library;
@@ -40,27 +36,27 @@ struct FileChoice {
 // fontconfig's substitution rules hold the metric-compatible aliases (a family that is not
 // installed is replaced by one with the same widths).
 bool ChooseFile(const std::string& family, int weight, bool italic, FileChoice& choice) {
-  FcPattern* pattern = FcPatternCreate();
-  if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? 400 : weight));
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* pattern = Fonts().FcPatternCreate();
+  if (!family.empty()) Fonts().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  Fonts().FcPatternAddInteger(pattern, FC_WEIGHT, Fonts().FcWeightFromOpenType(weight <= 0 ? 400 : weight));
+  Fonts().FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  Fonts().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  Fonts().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  Fonts().FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = Fonts().FcFontMatch(nullptr, pattern, &result);
+  Fonts().FcPatternDestroy(pattern);
   if (match == nullptr) return false;
   FcChar8* file = nullptr;
   FcChar8* matched = nullptr;
-  const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
+  const bool found = Fonts().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
   if (found) {
     choice.file = reinterpret_cast<const char*>(file);
-    FcPatternGetInteger(match, FC_INDEX, 0, &choice.index);
-    if (FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch)
+    Fonts().FcPatternGetInteger(match, FC_INDEX, 0, &choice.index);
+    if (Fonts().FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch)
       choice.family = reinterpret_cast<const char*>(matched);
   }
-  FcPatternDestroy(match);
+  Fonts().FcPatternDestroy(match);
   return found;
 }
 
@@ -110,16 +106,23 @@ struct FontFace::FreeTypeFace {
   FT_Face face = nullptr;
   ~FreeTypeFace() {
     std::lock_guard lock(FreeTypeMutex());
-    if (face != nullptr) FT_Done_Face(face);
+    if (face != nullptr) Fonts().FT_Done_Face(face);
   }
 };
 
 std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, int weight, bool italic) {
   static std::mutex cacheMutex;
   static std::map<std::pair<std::string, int>, std::shared_ptr<const FontFace>> cache;
+  // fontconfig's answer for a request does not change while the process runs, and matching costs
+  // far more than drawing a watermark: each request is matched once.
+  static std::map<std::tuple<std::string, int, bool>, std::shared_ptr<const FontFace>> byRequest;
   static std::atomic<int> nextId{1};
-
   const std::string family = base::ToUtf8(faceName);
+  const auto request = std::make_tuple(family, weight, italic);
+  {
+    std::lock_guard cacheLock(cacheMutex);
+    if (auto found = byRequest.find(request); found != byRequest.end()) return found->second;
+  }
   FileChoice choice;
   {
     std::lock_guard lock(FreeTypeMutex());
@@ -128,16 +131,17 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
   // Requests that fontconfig sends to the same file share one face.
   const auto key = std::make_pair(choice.file, choice.index);
   std::lock_guard cacheLock(cacheMutex);
-  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  if (auto found = cache.find(key); found != cache.end()) return byRequest[request] = found->second;
 
   std::shared_ptr<FontFace> face(new FontFace);
+  face->latinIndices_.fill(kNoGlyph);
   face->ft_ = std::make_unique<FreeTypeFace>();
   std::lock_guard lock(FreeTypeMutex());
-  if (Library() == nullptr || FT_New_Face(Library(), choice.file.c_str(), choice.index, &face->ft_->face) != 0 ||
+  if (Library() == nullptr || Fonts().FT_New_Face(Library(), choice.file.c_str(), choice.index, &face->ft_->face) != 0 ||
       !FT_IS_SCALABLE(face->ft_->face))
     return nullptr;
   FT_Face ft = face->ft_->face;
-  FT_Select_Charmap(ft, FT_ENCODING_UNICODE);
+  Fonts().FT_Select_Charmap(ft, FT_ENCODING_UNICODE);
   face->family_ = choice.family;
   face->id_ = nextId++;
   FaceMetrics& m = face->metrics_;
@@ -154,7 +158,7 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
   m.averageWidth = m.unitsPerEm / 2;
   m.strikeoutPosition = m.ascent / 4;
   m.strikeoutThickness = m.underlineThickness;
-  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+  if (const auto* os2 = static_cast<const TT_OS2*>(Fonts().FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
       os2 != nullptr && os2->version != 0xFFFF) {
     // The cell the platform measures is the OS/2 table's clipping ascent and descent.
     if (os2->usWinAscent + os2->usWinDescent > 0) {
@@ -172,37 +176,71 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
   if (m.underlineThickness <= 0) m.underlineThickness = std::max(1, m.unitsPerEm / 20);
   if (m.strikeoutThickness <= 0) m.strikeoutThickness = m.underlineThickness;
   cache.emplace(key, face);
+  byRequest.emplace(request, face);
   return face;
 }
 
 FontFace::~FontFace() = default;
 
 unsigned FontFace::GlyphIndex(char32_t codePoint) const {
-  std::lock_guard lock(FreeTypeMutex());
-  return FT_Get_Char_Index(ft_->face, codePoint);
+  std::lock_guard lock(mutex_);
+  return IndexLocked(codePoint);
+}
+
+unsigned FontFace::IndexLocked(char32_t codePoint) const {
+  const bool latin = codePoint < latinIndices_.size();
+  if (latin && latinIndices_[codePoint] != kNoGlyph) return latinIndices_[codePoint];
+  if (!latin)
+    if (const auto found = indices_.find(codePoint); found != indices_.end()) return found->second;
+  unsigned glyph = 0;
+  {
+    std::lock_guard ftLock(FreeTypeMutex());
+    glyph = Fonts().FT_Get_Char_Index(ft_->face, codePoint);
+  }
+  (latin ? latinIndices_[codePoint] : indices_[codePoint]) = glyph;
+  return glyph;
+}
+
+void FontFace::MapCharacters(const std::vector<char32_t>& characters, std::vector<unsigned>* glyphs,
+                             std::vector<int>* advances) const {
+  glyphs->resize(characters.size());
+  advances->resize(characters.size());
+  std::lock_guard lock(mutex_);
+  for (size_t i = 0; i < characters.size(); ++i) {
+    (*glyphs)[i] = IndexLocked(characters[i]);
+    const unsigned glyph = (*glyphs)[i];
+    const bool known = glyph < advances_.size() && advances_[glyph] != kNoAdvance;
+    (*advances)[i] = known ? advances_[glyph] : LoadLocked(glyph).advance;
+  }
 }
 
 const FontFace::Glyph& FontFace::Load(unsigned glyph) const {
   std::lock_guard lock(mutex_);
+  return LoadLocked(glyph);
+}
+
+const FontFace::Glyph& FontFace::LoadLocked(unsigned glyph) const {
   if (auto found = glyphs_.find(glyph); found != glyphs_.end()) return found->second;
   Glyph loaded;
   {
     std::lock_guard ftLock(FreeTypeMutex());
     FT_Face ft = ft_->face;
-    if (FT_Load_Glyph(ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+    if (Fonts().FT_Load_Glyph(ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
       loaded.advance = static_cast<int>(ft->glyph->metrics.horiAdvance);
       if (ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         OutlineSink sink{&loaded.outline, {}};
         const FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
-        FT_Outline_Decompose(&ft->glyph->outline, &funcs, &sink);
+        Fonts().FT_Outline_Decompose(&ft->glyph->outline, &funcs, &sink);
         loaded.outline.Close();
         FT_BBox box;
-        FT_Outline_Get_CBox(&ft->glyph->outline, &box);
+        Fonts().FT_Outline_Get_CBox(&ft->glyph->outline, &box);
         loaded.box = {static_cast<int>(box.xMin), static_cast<int>(box.yMin), static_cast<int>(box.xMax),
                       static_cast<int>(box.yMax)};
       }
     }
   }
+  if (glyph >= advances_.size()) advances_.resize(glyph + 1, kNoAdvance);
+  advances_[glyph] = loaded.advance;
   return glyphs_.emplace(glyph, std::move(loaded)).first->second;
 }
 

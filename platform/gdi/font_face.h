@@ -4,9 +4,12 @@
 // printer and raster contexts agree to the unit.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -51,6 +54,9 @@ class FontFace {
   unsigned GlyphIndex(char32_t codePoint) const;
   // Advance width in font units.
   int Advance(unsigned glyph) const;
+  // The glyph of each character and its advance, in one go for a run of text.
+  void MapCharacters(const std::vector<char32_t>& characters, std::vector<unsigned>* glyphs,
+                     std::vector<int>* advances) const;
   // The glyph's outline in font units with y up, and its bounds.
   const Path& Outline(unsigned glyph) const;
   GlyphBox Box(unsigned glyph) const;
@@ -65,13 +71,22 @@ class FontFace {
 
   FontFace() = default;
   const Glyph& Load(unsigned glyph) const;
+  // With mutex_ held.
+  unsigned IndexLocked(char32_t codePoint) const;
+  const Glyph& LoadLocked(unsigned glyph) const;
 
   std::unique_ptr<FreeTypeFace> ft_;
   std::string family_;
   FaceMetrics metrics_;
   int id_ = 0;
   mutable std::mutex mutex_;
-  mutable std::map<unsigned, Glyph> glyphs_;
+  mutable std::unordered_map<unsigned, Glyph> glyphs_;
+  // Text asks for the same characters again and again: the first 256 by table, the rest by hash.
+  static constexpr unsigned kNoGlyph = ~0u;
+  mutable std::array<unsigned, 256> latinIndices_;
+  mutable std::unordered_map<char32_t, unsigned> indices_;
+  mutable std::vector<int> advances_;  // by glyph, of the glyphs loaded; kNoAdvance for the others
+  static constexpr int kNoAdvance = -1;
 };
 
 }  // namespace qvx::gdi

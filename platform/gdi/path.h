@@ -36,7 +36,6 @@ class Path {
 
   bool Empty() const { return elements_.empty(); }
   const std::vector<PathElement>& Elements() const { return elements_; }
-  void Clear() { elements_.clear(); }
 
  private:
   std::vector<PathElement> elements_;

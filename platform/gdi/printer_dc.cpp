@@ -45,11 +45,14 @@ std::unique_ptr<PrinterDc> PrinterDc::Create(HDC hdc, std::u16string printerName
     SetLastError(error);
     return nullptr;
   }
-  return std::unique_ptr<PrinterDc>(new PrinterDc(hdc, printer, std::move(device)));
+  return std::unique_ptr<PrinterDc>(
+      new PrinterDc(hdc, printer, std::move(printerName), psdriver::DevmodeBuffer::CopyOf(full.get()), std::move(device)));
 }
 
-PrinterDc::PrinterDc(HDC hdc, HANDLE printer, std::unique_ptr<psdriver::PsDevice> device)
-    : hdc_(hdc), printer_(printer), device_(std::move(device)) {
+PrinterDc::PrinterDc(HDC hdc, HANDLE printer, std::u16string printerName, psdriver::DevmodeBuffer devmode,
+                     std::unique_ptr<psdriver::PsDevice> device)
+    : hdc_(hdc), printer_(printer), printerName_(std::move(printerName)), devmode_(std::move(devmode)),
+      device_(std::move(device)) {
   const PageGeometry geometry{DeviceCaps(LOGPIXELSX), DeviceCaps(LOGPIXELSY), DeviceCaps(PHYSICALHEIGHT),
                               DeviceCaps(PHYSICALOFFSETX), DeviceCaps(PHYSICALOFFSETY)};
   auto surface = std::make_unique<PsDrawingSurface>([this](std::string_view ps) { return WritePage(ps); }, geometry);
@@ -104,13 +107,22 @@ int PrinterDc::StartDoc(const DOCINFOW& info) {
   }
   if (DocumentEvent(DOCUMENTEVENT_STARTDOC, sizeof info, const_cast<DOCINFOW*>(&info)) == DOCUMENTEVENT_FAILURE)
     return SP_ERROR;
+  // Each document is a job of its own with a driver of its own, as the spooler plays every job
+  // back through a newly enabled driver: its pages and counters start again at 1.
+  if (documentDone_) {
+    std::unique_ptr<psdriver::PsDevice> fresh = psdriver::EnablePrinterDevice(printer_, printerName_, *devmode_.get());
+    if (fresh == nullptr) return SP_ERROR;
+    device_ = std::move(fresh);
+    documentDone_ = false;
+  }
   std::u16string name = info.lpszDocName != nullptr ? std::u16string(info.lpszDocName) : std::u16string();
   std::u16string output = info.lpszOutput != nullptr ? std::u16string(info.lpszOutput) : std::u16string();
   std::u16string datatype = u"RAW";
   DOC_INFO_1W doc{name.data(), info.lpszOutput != nullptr ? output.data() : nullptr, datatype.data()};
   const DWORD jobId = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
   if (jobId == 0) return SP_ERROR;
-  if (!device_->StartDoc(name.data(), jobId)) {
+  // A document without a name hands the driver none, so a name it already holds stays.
+  if (!device_->StartDoc(info.lpszDocName != nullptr ? name.data() : nullptr, jobId)) {
     AbortPrinter(printer_);
     return SP_ERROR;
   }
@@ -143,6 +155,7 @@ int PrinterDc::EndDoc() {
   DocumentEvent(DOCUMENTEVENT_ENDDOC, 0, nullptr);
   if (inPage_) EndPage();
   inDocument_ = false;
+  documentDone_ = true;
   // A job that lost bytes on their way out is not delivered half-written.
   if (!device_->EndDoc(0)) {
     AbortPrinter(printer_);
@@ -158,6 +171,7 @@ int PrinterDc::AbortDoc() {
   DocumentEvent(DOCUMENTEVENT_ABORTDOC, 0, nullptr);
   inDocument_ = false;
   inPage_ = false;
+  documentDone_ = true;
   device_->EndDoc(ED_ABORTDOC);
   return AbortPrinter(printer_) ? 1 : SP_ERROR;
 }

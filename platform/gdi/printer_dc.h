@@ -13,6 +13,7 @@
 
 #include "gdi/dc_drawing.h"
 #include "gdi/ps_draw.h"
+#include "psdriver/devmode_layout.h"
 #include "psdriver/pdev.h"
 
 namespace qvx::gdi {
@@ -38,7 +39,8 @@ class PrinterDc final : public DrawingContext {
   bool WritePage(std::string_view postscript);
 
  private:
-  PrinterDc(HDC hdc, HANDLE printer, std::unique_ptr<psdriver::PsDevice> device);
+  PrinterDc(HDC hdc, HANDLE printer, std::u16string printerName, psdriver::DevmodeBuffer devmode,
+            std::unique_ptr<psdriver::PsDevice> device);
   // DrvDocumentEvent, for the events the UI module asked for; its result, or
   // DOCUMENTEVENT_SUCCESS for an event it did not ask for.
   int DocumentEvent(int event, ULONG cbIn, PVOID pvIn, ULONG cbOut = 0, PVOID pvOut = nullptr);
@@ -46,7 +48,10 @@ class PrinterDc final : public DrawingContext {
 
   HDC hdc_;
   HANDLE printer_;
+  std::u16string printerName_;
+  psdriver::DevmodeBuffer devmode_;  // the job's, for the driver of each further document
   std::unique_ptr<psdriver::PsDevice> device_;
+  bool documentDone_ = false;  // a document was printed: the next one gets a fresh driver
   bool filterQueried_ = false;
   std::optional<std::vector<DWORD>> events_;  // nothing: every event
   bool inDocument_ = false;

@@ -3,8 +3,10 @@
 #include <wingdi.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "base/windows_1252.h"
 
@@ -13,10 +15,11 @@ namespace {
 
 // Two decimals at most, no trailing zeros: device units are fine enough for anything finer.
 std::string Num(double value) {
+  // to_chars: the shortest work for a number drawn on every glyph run, and no locale.
   char text[32];
   const double rounded = std::round(value * 100) / 100;
-  std::snprintf(text, sizeof text, "%.2f", rounded == 0 ? 0.0 : rounded);
-  std::string result = text;
+  const auto written = std::to_chars(text, text + sizeof text, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 2);
+  std::string result(text, written.ptr);
   while (result.back() == '0') result.pop_back();
   if (result.back() == '.') result.pop_back();
   return result;
@@ -170,8 +173,7 @@ void PsDrawingSurface::Stroke(const Path& path, const StrokeStyle& style, const 
 // when this job has not had it. A character of the ANSI code page keeps its own code where it can,
 // which keeps ordinary text readable in the job.
 PsDrawingSurface::GlyphSlot PsDrawingSurface::Slot(const FontFace& face, unsigned glyph, char32_t character,
-                                                   std::string& definitions, std::map<int, FaceFonts>& fonts) const {
-  FaceFonts& faceFonts = fonts[face.Id()];
+                                                   std::string& definitions, FaceFonts& faceFonts) const {
   if (auto found = faceFonts.glyphs.find(glyph); found != faceFonts.glyphs.end()) return found->second;
   GlyphSlot slot{-1, -1};
   const std::optional<unsigned char> ansi = base::EncodeWindows1252(character);
@@ -205,12 +207,22 @@ PsDrawingSurface::GlyphSlot PsDrawingSurface::Slot(const FontFace& face, unsigne
 
 void PsDrawingSurface::ShowText(const GlyphRun& run, COLORREF color, const Region* clip) {
   const FontFace& face = *run.font->face;
-  // New glyphs are taken into the job's fonts only once the page has taken their definitions.
-  std::map<int, FaceFonts> fonts = fonts_;
+  // New glyphs are taken into the job's fonts only once the page has taken their definitions; the
+  // face's fonts are copied for that only when the run has a glyph they do not hold yet.
+  const FaceFonts& known = fonts_[face.Id()];
+  std::optional<FaceFonts> grown;
   std::string definitions;
   std::vector<GlyphSlot> slots;
-  for (size_t i = 0; i < run.glyphs.size(); ++i)
-    slots.push_back(Slot(face, run.glyphs[i], run.characters[i], definitions, fonts));
+  slots.reserve(run.glyphs.size());
+  for (size_t i = 0; i < run.glyphs.size(); ++i) {
+    const FaceFonts& current = grown ? *grown : known;
+    if (const auto found = current.glyphs.find(run.glyphs[i]); found != current.glyphs.end()) {
+      slots.push_back(found->second);
+      continue;
+    }
+    if (!grown) grown = known;
+    slots.push_back(Slot(face, run.glyphs[i], run.characters[i], definitions, *grown));
+  }
 
   std::string out;
   if (!definitions.empty()) out += "Qgb\n" + definitions + "Qge\n";
@@ -250,7 +262,7 @@ void PsDrawingSurface::ShowText(const GlyphRun& run, COLORREF color, const Regio
     out += "Qf\n";
   }
   EndClip(out, clip);
-  if (sink_(out)) fonts_ = std::move(fonts);
+  if (sink_(out) && grown) fonts_[face.Id()] = std::move(*grown);
 }
 
 }  // namespace qvx::gdi

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "gdi/drawing_surface.h"
@@ -52,7 +53,7 @@ class PsDrawingSurface final : public DrawingSurface {
     int code = 0;
   };
   struct FaceFonts {
-    std::map<unsigned, GlyphSlot> glyphs;
+    std::unordered_map<unsigned, GlyphSlot> glyphs;
     std::vector<std::array<bool, 256>> used;  // per font of the face
   };
   // What the page's graphics state holds, as far as this surface set it.
@@ -66,7 +67,7 @@ class PsDrawingSurface final : public DrawingSurface {
   void BeginClip(std::string& out, const Region* clip);
   void EndClip(std::string& out, const Region* clip);
   GlyphSlot Slot(const FontFace& face, unsigned glyph, char32_t character, std::string& definitions,
-                 std::map<int, FaceFonts>& fonts) const;
+                 FaceFonts& faceFonts) const;
 
   PageSink sink_;
   PageGeometry geometry_;

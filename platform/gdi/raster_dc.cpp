@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "gdi/dc_drawing.h"
+#include "gdi/dc_handles.h"
 #include "gdi/raster_surface.h"
 
 namespace qvx::gdi {
@@ -87,7 +88,7 @@ HDC AddRasterDc(int dpi, bool page, ObjectRef bitmap) {
   return AddDeviceContext(std::move(dc));
 }
 
-const RasterDc* FindRasterDc(HDC hdc) { return dynamic_cast<const RasterDc*>(FindDeviceContext(hdc)); }
+const RasterDc* FindRasterDc(HDC hdc) { return dynamic_cast<const RasterDc*>(FindContext(hdc)); }
 
 }  // namespace
 
@@ -96,13 +97,13 @@ BITMAP DescribeBitmap(const GdiObject& object) {
   if (object.bitmap == nullptr) return description;
   description.bmWidth = object.bitmap->width;
   description.bmHeight = object.bitmap->height;
-  description.bmWidthBytes = cairo_image_surface_get_stride(object.bitmap->surface);
+  description.bmWidthBytes = Cairo().cairo_image_surface_get_stride(object.bitmap->surface);
   description.bmPlanes = 1;
   description.bmBitsPixel = 32;
   return description;
 }
 
-HDC CreateRasterDC(int width, int height, int dpi) {
+HDC CreateRasterDc(int width, int height, int dpi) {
   if (!SizeAllowed(width, height) || dpi <= 0) return nullptr;
   ObjectRef bitmap = MakeBitmap(width, height, RGB(255, 255, 255));
   if (bitmap == nullptr) return nullptr;
@@ -114,8 +115,8 @@ HDC CreateRasterDC(int width, int height, int dpi) {
 bool SaveRasterPng(HDC hdc, const std::filesystem::path& file) {
   const RasterDc* dc = FindRasterDc(hdc);
   if (dc == nullptr || !dc->Bitmap().Ok()) return false;
-  cairo_surface_flush(dc->Bitmap().surface);
-  return cairo_surface_write_to_png(dc->Bitmap().surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  Cairo().cairo_surface_flush(dc->Bitmap().surface);
+  return Cairo().cairo_surface_write_to_png(dc->Bitmap().surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 std::vector<unsigned char> RasterPngBytes(HDC hdc) {
@@ -154,7 +155,7 @@ using namespace qvx::gdi;
 extern "C" {
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
-  const int dpi = hdc != nullptr && FindDeviceContext(hdc) != nullptr ? GetDeviceCaps(hdc, LOGPIXELSY) : kScreenDpi;
+  const int dpi = hdc != nullptr && FindContext(hdc) != nullptr ? GetDeviceCaps(hdc, LOGPIXELSY) : kScreenDpi;
   return AddRasterDc(dpi > 0 ? dpi : kScreenDpi, false, DefaultBitmap());
 }
 

@@ -11,7 +11,7 @@ namespace qvx::gdi {
 
 // A white page of width by height pixels at dpi, reporting itself as a page of that size
 // (PHYSICALWIDTH, PHYSICALHEIGHT, no offsets). Null for a size that cannot be had.
-HDC CreateRasterDC(int width, int height, int dpi);
+HDC CreateRasterDc(int width, int height, int dpi);
 // The raster context's current picture as a PNG file; false for other contexts or a failed write.
 bool SaveRasterPng(HDC hdc, const std::filesystem::path& file);
 // The same picture as the bytes of a PNG file; empty for other contexts.

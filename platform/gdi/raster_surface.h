@@ -2,10 +2,9 @@
 // contexts (previews, window painting).
 #pragma once
 
-#include <cairo.h>
-
 #include <memory>
 
+#include "gdi/drawing_libraries.h"
 #include "gdi/drawing_surface.h"
 
 namespace qvx::gdi {
@@ -16,7 +15,7 @@ struct RasterBitmap {
   RasterBitmap(const RasterBitmap&) = delete;
   RasterBitmap& operator=(const RasterBitmap&) = delete;
 
-  bool Ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+  bool Ok() const { return Cairo().cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
   COLORREF Pixel(int x, int y) const;
 
   cairo_surface_t* surface;

@@ -99,6 +99,5 @@ int Region::Complexity() const {
   return area == static_cast<long long>(box.right - box.left) * (box.bottom - box.top) ? SIMPLEREGION : COMPLEXREGION;
 }
 
-bool Region::Contains(const RECT& rect) const { return Subtract(Region(rect), *this).Empty(); }
 
 }  // namespace qvx::gdi

@@ -21,7 +21,6 @@ class Region {
   RECT Box() const;
   // NULLREGION, SIMPLEREGION or COMPLEXREGION.
   int Complexity() const;
-  bool Contains(const RECT& rect) const;
 
  private:
   static Region Subtract(const Region& a, const Region& b);

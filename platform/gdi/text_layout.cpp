@@ -66,18 +66,27 @@ GlyphRun LayoutText(std::shared_ptr<const FontInstance> font, std::u16string_vie
   double position = 0;
   size_t unit = 0;
   run.explicitOffsets = dx != nullptr;
+  std::vector<size_t> units;  // of each character
+  run.characters.reserve(text.size());
+  units.reserve(text.size());
   while (unit < text.size()) {
     const base::CodePointStep step = base::NextUtf16(text.substr(unit));
-    const unsigned glyph = face.GlyphIndex(step.codePoint);
     run.characters.push_back(step.codePoint);
-    run.glyphs.push_back(glyph);
+    units.push_back(step.units);
+    unit += step.units;
+  }
+  std::vector<int> advances;
+  face.MapCharacters(run.characters, &run.glyphs, &advances);
+  run.offsets.reserve(run.characters.size());
+  unit = 0;
+  for (size_t i = 0; i < run.characters.size(); ++i) {
     run.offsets.push_back(position);
     if (dx != nullptr) {
-      for (size_t k = 0; k < step.units; ++k) position += dx[unit + k];
+      for (size_t k = 0; k < units[i]; ++k) position += dx[unit + k];
     } else {
-      position += face.Advance(glyph) * scale;
+      position += advances[i] * scale;
     }
-    unit += step.units;
+    unit += units[i];
   }
   run.width = position;
   return run;

@@ -16,25 +16,6 @@ bool IsKeyword(PCSTR name) { return reinterpret_cast<uintptr_t>(name) > 0xFFFF; 
 
 }  // namespace
 
-HRESULT CorePs::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IPrintCorePS2) {
-    *ppv = static_cast<IPrintCorePS2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CorePs::AddRef() { return ++references_; }
-
-ULONG CorePs::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CorePs::DrvGetDriverSetting(PVOID pdevobj, PCSTR Feature, PVOID pOutput, DWORD cbSize, PDWORD pcbNeeded,
                                     PDWORD pdwOptionsReturned) {
   PsDevice* device = PsDevice::FromDevObj(static_cast<PDEVOBJ>(pdevobj));
@@ -94,11 +75,14 @@ HRESULT CorePs::GetOptions(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR pmszFeature
   PsDevice* device = PsDevice::FromDevObj(pdevobj);
   if (pcbNeeded != nullptr) *pcbNeeded = 0;
   if (device == nullptr) return E_INVALIDARG;
-  const std::vector<std::string> all = device->Features().Features();
-  std::vector<std::string_view> requested(all.begin(), all.end());
+  // Every feature only when none is named: plug-ins ask for a few on every page.
+  std::vector<std::string> all;
+  std::vector<std::string_view> requested;
   if (pmszFeaturesRequested != nullptr) {
-    requested.clear();
     if (!SplitMultiSz(pmszFeaturesRequested, cbIn, requested)) return E_INVALIDARG;
+  } else {
+    all = device->Features().Features();
+    requested.assign(all.begin(), all.end());
   }
   std::vector<std::string> pairs;
   for (const std::string_view feature : requested) {

@@ -4,16 +4,13 @@
 #pragma once
 
 #include <prcomoem.h>
+#include <qvx_com.h>
 
-#include <atomic>
 
 namespace qvx::psdriver {
 
-class CorePs final : public IPrintCorePS2 {
+class CorePs final : public ComObject<IPrintCorePS2, IID_IPrintCorePS2> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
 
   HRESULT STDMETHODCALLTYPE DrvGetDriverSetting(PVOID pdevobj, PCSTR Feature, PVOID pOutput, DWORD cbSize,
                                                 PDWORD pcbNeeded, PDWORD pdwOptionsReturned) override;
@@ -33,8 +30,6 @@ class CorePs final : public IPrintCorePS2 {
   HRESULT STDMETHODCALLTYPE GetOptions(PDEVOBJ pdevobj, DWORD dwFlags, PCSTR pmszFeaturesRequested, DWORD cbIn,
                                        PSTR pmszFeatureOptionBuf, DWORD cbSize, PDWORD pcbNeeded) override;
 
- private:
-  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace qvx::psdriver

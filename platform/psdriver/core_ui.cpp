@@ -1,6 +1,7 @@
 #include "psdriver/core_ui.h"
 
-#include <atomic>
+#include <qvx_com.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,21 +23,9 @@ constexpr TypedAttribute kTypedAttributes[] = {
     {"FileSystem", kADT_BOOL},
 };
 
-class Helper final : public IPrintCoreUI2 {
+// One for the process: it carries no state of its own, every call names its object.
+class Helper final : public ComObject<IPrintCoreUI2, IID_IPrintCoreUI2, Lifetime::kProcess> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IPrintCoreUI2) {
-      *ppv = static_cast<IPrintCoreUI2*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
-
   HRESULT STDMETHODCALLTYPE DrvGetDriverSetting(PVOID pci, PCSTR Feature, PVOID pOutput, DWORD cbSize,
                                                 PDWORD pcbNeeded, PDWORD pdwOptionsReturned) override {
     const CoreUiObject* object = CoreUiObjectFrom(pci);
@@ -182,8 +171,6 @@ class Helper final : public IPrintCoreUI2 {
 
   HRESULT STDMETHODCALLTYPE QuerySimulationSupport(HANDLE, DWORD, PBYTE, DWORD, PDWORD) override { return E_NOTIMPL; }
 
- private:
-  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace

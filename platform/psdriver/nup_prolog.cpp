@@ -11,11 +11,20 @@ std::string_view CorePrologText() {
 }
 
 // Short names first (the N-up procedures are written with them), then the state the procedures
-// keep, then the procedures. realshowpage is the sheet's real showpage: in N-up mode it shows only
-// a sheet that holds pages, so flushing an empty sheet prints nothing. ";" leaves the current cell
-// for the bare sheet; R does so before turning the grid, so startnup always starts from the sheet
-// and may be called again for the same page. definenup, startnup and finalpage read exactly as
-// render plug-ins redefine them.
+// keep, then the procedures. definenup, startnup and finalpage read exactly as render plug-ins
+// redefine them; everything they call is the driver's own.
+// - nupshowpage (LH in N-up mode) ends the page's cell, shows the sheet when it is full
+//   (nupflush) and places the next page in the next cell.
+// - realshowpage is LH outside N-up mode, and what finalpage calls to show a partly filled sheet.
+//   While N-up runs it only marks the sheet to be shown (nuppending): a plug-in that restarts
+//   the N-up procedures page by page calls finalpage in the middle of a sheet, and whether the
+//   sheet really ends is known only when the driver places the page that follows (nupsettle).
+// - nupcell places the following page in cell n of the sheet; nupsettle (after it, with n) keeps
+//   the sheet when the page went onto it past the first cell and shows a marked sheet otherwise.
+// - startpage, the end of startnup, notes that the page was placed (nupplaced), so a page whose
+//   N-up calls were neutralised (a fax cover page) gets a sheet of its own.
+// ";" leaves the current cell for the bare sheet; R does so before turning the grid, so startnup
+// always starts from the sheet and may be called again for the same page.
 std::string_view NupPrologText() {
   return "%%BeginResource: procset QvxNup 1.0 0\n"
          "/~ {exch} bind def /@ {dup} bind def /! {pop} bind def /$ {roll} bind def\n"
@@ -26,15 +35,18 @@ std::string_view NupPrologText() {
          "/nupangle 0 def /borderlinewidth 0 def /framenup true def /nups 1 def\n"
          "/pagew_nup 612 def /pageh_nup 792 def /paperw_nup 612 def /paperh_nup 792 def\n"
          "/nx_nup 1 def /ny_nup 1 def /pgx_nup 0 def /pgy_nup 0 def /xoffset 0 def /yoffset 0 def\n"
-         "/papermarg_nup 0 def /pagemarg_nup 0 def /nupcells 0 def\n"
+         "/papermarg_nup 0 def /pagemarg_nup 0 def /nupcells 0 def /nuppending false def /nupplaced false def\n"
          "/qvxshowpage /showpage load def\n"
          "/; {initclip matrix defaultmatrix setmatrix} bind def\n"
          "/R {; rotate} bind def\n"
          "/startpage {framenup {gsave N 0 0 pagew_nup pageh_nup rectstroke grestore} if"
-         " N 0 0 pagew_nup pageh_nup rectclip} bind def\n"
-         "/realshowpage {/LH load /nupshowpage load ne nupcells 0 gt or {qvxshowpage} if"
-         " /nupcells 0 store} bind def\n"
-         "/nupshowpage {/nupcells nupcells 1 add store nupcells nx_nup ny_nup mul ge {realshowpage} if"
+         " N 0 0 pagew_nup pageh_nup rectclip /nupplaced true store} bind def\n"
+         "/nupflush {qvxshowpage /nupcells 0 store /nuppending false store} bind def\n"
+         "/realshowpage {/LH load /nupshowpage load eq {nupcells 0 gt {/nuppending true store} if} {nupflush}"
+         " ifelse} bind def\n"
+         "/nupcell {dup nx_nup mod exch nx_nup idiv ny_nup 1 sub exch sub startnup} bind def\n"
+         "/nupsettle {0 gt nupplaced and {/nuppending false store} if nuppending {nupflush} if} bind def\n"
+         "/nupshowpage {/nupcells nupcells 1 add store nupcells nx_nup ny_nup mul ge {nupflush} if"
          " nupcells nx_nup mod ny_nup 1 sub nupcells nx_nup idiv sub startnup} bind def\n"
          "/definenup {/LH/nupshowpage ld nupv astore !/pgx_nup 0 store/pgy_nup 0 store} def\n"
          "/startnup {/pgy_nup ~ store /pgx_nup ~ store nupv aload !/ny_nup ~ store/nx_nup ~ store/pageh_nup ~ "
@@ -61,5 +73,13 @@ std::string SheetStartText(const NupLayout& layout, double pageWidth, double pag
                 layout.columns, layout.rows, layout.rows - 1);
   return text;
 }
+
+std::string CellText(const NupLayout& layout, double pageWidth, double pageHeight, int cell) {
+  const std::string place = cell == 0 ? SheetStartText(layout, pageWidth, pageHeight)
+                                      : std::to_string(cell) + " nupcell\n";
+  return "/nupplaced false store\n" + place + std::to_string(cell) + " nupsettle\n";
+}
+
+std::string_view NupTrailerText() { return "finalpage\nnuppending {nupflush} if\n"; }
 
 }  // namespace qvx::psdriver

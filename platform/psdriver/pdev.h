@@ -65,7 +65,6 @@ class PsDevice {
   const PrinterFeatures& Features() const { return *config_.features; }
   const PsJobSetup& Setup() const { return config_.setup; }
   DEVOBJ& DevObj() { return devobj_; }
-  const DEVMODEW& PublicDevmode() const { return *devobj_.pPublicDM; }
   HANDLE Printer() const { return config_.hPrinter; }
   int PageCount() const { return writer_ ? writer_->PageCount() : 0; }
 

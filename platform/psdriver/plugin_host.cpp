@@ -8,6 +8,8 @@
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "base/com_module.h"
 #include "base/unicode.h"
@@ -65,6 +67,16 @@ std::vector<BYTE> QueryBlock(Query query) {
   return block;
 }
 
+// A plug-in stays loaded once it has been loaded, as the spooler keeps a driver's modules: one
+// print sets the driver up several times (the printing preferences, the device context, the
+// document events), and mapping the module again each time costs more than what it is loaded for.
+void KeepLoaded(const std::u16string& path) {
+  static std::mutex mutex;
+  static std::set<std::u16string> kept;
+  std::lock_guard lock(mutex);
+  if (kept.insert(path).second && LoadLibraryW(path.c_str()) == nullptr) kept.erase(path);
+}
+
 template <typename Interface>
 std::unique_ptr<LoadedPlugin<Interface>> LoadPlugin(const std::filesystem::path& path, REFCLSID clsid, REFIID iid,
                                                     IUnknown* helper, HRESULT* result) {
@@ -76,6 +88,7 @@ std::unique_ptr<LoadedPlugin<Interface>> LoadPlugin(const std::filesystem::path&
   hr = base::GetClassObjectFromModule(widePath.c_str(), clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory),
                                       &module);
   if (FAILED(hr)) return nullptr;
+  KeepLoaded(widePath);
 
   Interface* object = nullptr;
   hr = factory->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&object));

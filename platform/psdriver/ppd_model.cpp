@@ -1,6 +1,9 @@
 #include "psdriver/ppd_model.h"
 
 #include <charconv>
+#include <cstdint>
+#include <map>
+#include <mutex>
 
 // The description reader of libcups is the one the platform offers for PPD files; its functions
 // are marked as superseded by the network printing API, which does not read files.
@@ -71,6 +74,27 @@ const PpdOption* PpdFeature::FindOption(std::string_view keyword) const {
 }
 
 std::shared_ptr<const PpdModel> PpdModel::Open(const std::filesystem::path& file) {
+  struct Read {
+    std::filesystem::file_time_type written;
+    std::uintmax_t size;
+    std::shared_ptr<const PpdModel> model;
+  };
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, Read> cache;
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(file, ec);
+  const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(file, ec);
+  if (ec) return nullptr;
+  std::lock_guard lock(mutex);
+  if (const auto found = cache.find(file); found != cache.end() && found->second.written == written &&
+                                           found->second.size == size)
+    return found->second.model;
+  std::shared_ptr<const PpdModel> model = PpdModel::Read(file);
+  if (model) cache[file] = {written, size, model};
+  return model;
+}
+
+std::shared_ptr<const PpdModel> PpdModel::Read(const std::filesystem::path& file) {
   std::unique_ptr<ppd_file_t, PpdCloser> ppd(ppdOpenFile(file.c_str()));
   if (!ppd) return nullptr;
 

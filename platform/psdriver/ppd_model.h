@@ -61,6 +61,8 @@ struct PpdPageSize {
 class PpdModel {
  public:
   // Null when the file cannot be read or is not a printer description.
+  // Read once per process while the file stays the same (its time and size): every device mode
+  // and every job of a process asks for its printer's description.
   static std::shared_ptr<const PpdModel> Open(const std::filesystem::path& file);
 
   const std::filesystem::path& File() const { return file_; }
@@ -85,6 +87,7 @@ class PpdModel {
 
  private:
   PpdModel() = default;
+  static std::shared_ptr<const PpdModel> Read(const std::filesystem::path& file);
 
   std::filesystem::path file_;
   std::vector<PpdFeature> features_;

@@ -7,11 +7,13 @@ namespace qvx::psdriver {
 PsOutput::PsOutput(Sink sink) : sink_(std::move(sink)) { block_.reserve(kBlockSize); }
 
 void PsOutput::Write(std::string_view bytes) {
-  written_ += bytes.size();
   while (!bytes.empty()) {
     const size_t room = kBlockSize - block_.size();
     const size_t take = std::min(room, bytes.size());
-    block_.insert(block_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+    // As bytes, so that the copy is one move of memory rather than a conversion per character.
+    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+    if (block_.capacity() < kBlockSize) block_.reserve(kBlockSize);
+    block_.insert(block_.end(), data, data + take);
     bytes.remove_prefix(take);
     if (block_.size() == kBlockSize) Flush();
   }

@@ -24,13 +24,11 @@ class PsOutput {
   void Flush();
   // False once the sink has refused a block; later bytes are dropped.
   bool Ok() const { return ok_; }
-  unsigned long long BytesWritten() const { return written_; }
 
  private:
   Sink sink_;
   std::vector<BYTE> block_;
   bool ok_ = true;
-  unsigned long long written_ = 0;
 };
 
 }  // namespace qvx::psdriver

@@ -51,14 +51,26 @@ void PsWriter::Write(std::string_view bytes) {
   }
 }
 
-void PsWriter::AddInjection(DWORD point, DWORD pageNumber, std::string data) {
+void PsWriter::WriteBetweenPages(std::string_view bytes) {
+  if (!begun_) BeginDocument();
+  output_.Write(bytes);
+}
+
+bool PsWriter::AddInjection(DWORD point, DWORD pageNumber, std::string data) {
+  const bool page = IsPagePoint(point);
+  const bool passed = ended_ || (page ? pageNumber != 0 && (static_cast<int>(pageNumber) < current_ ||
+                                                            written_.contains({point, static_cast<int>(pageNumber)}))
+                                      : written_.contains({point, 0}));
+  if (passed) return false;
   if (!data.empty() && data.back() != '\n') data += '\n';
   injections_.push_back({point, pageNumber, std::move(data)});
+  return true;
 }
 
 void PsWriter::At(DWORD point) {
   inject_(point);
   const bool page = IsPagePoint(point);
+  written_.insert({point, page ? current_ : 0});
   for (const Injection& injection : injections_)
     if (injection.point == point &&
         (injection.pageNumber == 0 || (page && injection.pageNumber == static_cast<DWORD>(current_))))
@@ -117,6 +129,8 @@ void PsWriter::WriteSetup() {
     Write("[{\n%%BeginNonPPDFeature: NumCopies " + copies + "\n<< /NumCopies " + copies +
           (setup_.collate ? " /Collate true" : "") + " >> setpagedevice\n%%EndNonPPDFeature\n} stopped cleartomark\n");
   }
+  // The first page goes into the first cell even when its own setup's N-up calls are taken over.
+  if (Nup()) Write(SheetStartText(layout_, PageWidth(), PageHeight()));
   At(PSINJECT_ENDSETUP);
   Write("%%EndSetup\n");
 }
@@ -149,7 +163,7 @@ void PsWriter::WritePageSetup() {
   Write("%%BeginPageSetup\n");
   At(PSINJECT_BEGINPAGESETUP);
   if (Nup()) {
-    if ((shown_ - 1) % layout_.pagesPerSheet == 0) Write(SheetStartText(layout_, PageWidth(), PageHeight()));
+    Write(CellText(layout_, PageWidth(), PageHeight(), (shown_ - 1) % layout_.pagesPerSheet));
   } else if (setup_.landscape) {
     Write(Format("90 rotate 0 %g translate\n", -setup_.sheetWidth));
   }
@@ -199,7 +213,7 @@ void PsWriter::WriteBookletPages() {
 void PsWriter::WriteTrailer() {
   Write("%%Trailer\n");
   At(PSINJECT_TRAILER);
-  if (Nup()) Write("finalpage\n");
+  if (Nup()) Write(NupTrailerText());
   Replaceable(PSINJECT_PAGES, Format("%%%%Pages: %d\n", shown_));
   At(PSINJECT_DOCUMENTPROCESSCOLORSATEND);
   Write("%%EOF\n");

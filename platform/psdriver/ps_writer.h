@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,9 @@ class PsWriter {
   void Write(std::string_view bytes);
 
   // PostScript that the application asked to have at an injection point; pageNumber 0 means every
-  // page (page-level points) or the document (document-level points).
-  void AddInjection(DWORD point, DWORD pageNumber, std::string data);
+  // page (page-level points) or the document (document-level points). False, and nothing kept,
+  // when the point has already been written (for that page).
+  bool AddInjection(DWORD point, DWORD pageNumber, std::string data);
 
   // The document's header, prolog and setup are written with the first page (or at the end of a
   // document without pages), so that injections asked for after the start still reach them. A
@@ -44,6 +46,9 @@ class PsWriter {
   void EndDocument();
 
   bool InPage() const { return inPage_; }
+  bool Ended() const { return ended_; }
+  // Bytes outside any page: after the job's setup, before the next page (booklet pages too).
+  void WriteBetweenPages(std::string_view bytes);
   // The pages the document has begun.
   int PageCount() const { return pages_; }
   // False when the job is incomplete: its output refused bytes or a booklet's pages were lost.
@@ -84,6 +89,7 @@ class PsWriter {
   int pages_ = 0;    // begun by the document
   int shown_ = 0;    // through the page path, in the order they are printed
   int current_ = 0;  // the document's number of the page being written
+  std::set<std::pair<DWORD, int>> written_;  // injection points written: (point, page; 0 for the document)
 };
 
 }  // namespace qvx::psdriver

@@ -37,12 +37,18 @@ ULONG PsDevice::CoreEscape(ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG /*cjOut*/, 
     case PASSTHROUGH:
     case POSTSCRIPT_DATA:
     case POSTSCRIPT_PASSTHROUGH: {
-      // A 16-bit byte count, then the bytes; they belong to the page being drawn.
-      if (in == nullptr || cjIn < sizeof(WORD) || writer_ == nullptr || !writer_->InPage()) return 0;
+      // A 16-bit byte count, then the bytes; they belong to the page being drawn, or between
+      // pages to the document (a document's prolog, in effect for the pages after it).
+      if (in == nullptr || cjIn < sizeof(WORD) || writer_ == nullptr || writer_->Ended()) return 0;
       WORD count;
       std::memcpy(&count, in, sizeof count);
       if (count > cjIn - sizeof(WORD)) return 0;
-      writer_->Write(std::string_view(reinterpret_cast<const char*>(in + sizeof(WORD)), count));
+      const std::string_view bytes(reinterpret_cast<const char*>(in + sizeof(WORD)), count);
+      if (writer_->InPage()) {
+        writer_->Write(bytes);
+      } else {
+        writer_->WriteBetweenPages(bytes);
+      }
       return count;
     }
     case POSTSCRIPT_INJECTION: {
@@ -50,9 +56,11 @@ ULONG PsDevice::CoreEscape(ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG /*cjOut*/, 
       if (in == nullptr || cjIn < sizeof header || writer_ == nullptr) return 0;
       std::memcpy(&header, in, sizeof header);
       if (header.DataBytes > cjIn - sizeof header) return 0;
-      writer_->AddInjection(header.InjectionPoint, header.PageNumber,
-                            std::string(reinterpret_cast<const char*>(in + sizeof header), header.DataBytes));
-      return 1;
+      // PostScript for a point already written would never reach the job: refused.
+      return writer_->AddInjection(header.InjectionPoint, header.PageNumber,
+                                   std::string(reinterpret_cast<const char*>(in + sizeof header), header.DataBytes))
+                 ? 1
+                 : 0;
     }
     default:
       return 0;

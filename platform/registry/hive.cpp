@@ -158,10 +158,14 @@ LONG Hive::OpenDatabase() {
     return FromSqlite(rc, ERROR_CANTOPEN);
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // The last connection to close folds the log into the hive and empties it (size limit 0); the
+  // file stays, so the next process does not create it again.
+  int persist = 1;
+  sqlite3_file_control(db, nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
   // WAL: readers never block the writer and a commit is one append. synchronous=FULL: each commit
   // is on disk when RegSetValueExW returns, so a saved setting survives a power cut too; registry
   // writes are rare, one sync each costs little.
-  rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+  rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA journal_size_limit=0;", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_stmt* version = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr);

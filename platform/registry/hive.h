@@ -55,6 +55,8 @@ class Hive {
   std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
 
   LONG Stamp(HiveStamp* stamp);
+  // How many changes this process has made to the hive; no database access.
+  uint64_t OwnWrites() const { return ownWrites_; }
   LONG KeyExists(KeyId key, bool* exists);
   // ERROR_FILE_NOT_FOUND when some key of the path is missing.
   LONG FindPath(KeyId base, const std::vector<std::u16string>& path, KeyId* key);

@@ -60,9 +60,10 @@ LONG CheckAlive(OpenKey& key) {
   return Refresh(key, &now);
 }
 
-LONG CachedValues(OpenKey& key, const std::vector<ValueEntry>** values) {
+LONG CachedValues(OpenKey& key, const std::vector<ValueEntry>** values, bool continuing) {
   *values = &key.values;
   if (key.hive == nullptr) return ERROR_SUCCESS;
+  if (continuing && key.valuesAt && key.valuesAt->ownWrites == key.hive->OwnWrites()) return ERROR_SUCCESS;
   HiveStamp now;
   if (LONG result = Refresh(key, &now); result != ERROR_SUCCESS) return result;
   if (key.valuesAt == now) return ERROR_SUCCESS;

@@ -38,7 +38,10 @@ std::unique_lock<std::mutex> LockKey(OpenKey& key);
 // With the lock held: ERROR_KEY_DELETED once the key is gone.
 LONG CheckAlive(OpenKey& key);
 // With the lock held: the key's values or subkeys, read again only when the hive has changed.
-LONG CachedValues(OpenKey& key, const std::vector<ValueEntry>** values);
+// `continuing` (an enumeration past its first index) looks only for this process's own changes:
+// the list read when the enumeration began stays until then, so an enumeration costs one check of
+// the hive, not one per index.
+LONG CachedValues(OpenKey& key, const std::vector<ValueEntry>** values, bool continuing = false);
 LONG CachedSubkeys(OpenKey& key, const std::vector<SubkeyEntry>** subkeys);
 
 // Splits a subkey path at backslashes; null or empty is the key itself, a trailing backslash is

@@ -59,7 +59,7 @@ LONG WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD 
   if (LONG result = KeyWith(hKey, KEY_QUERY_VALUE, &key); result != ERROR_SUCCESS) return result;
   std::unique_lock lock = LockKey(*key);
   const std::vector<ValueEntry>* values = nullptr;
-  if (LONG result = CachedValues(*key, &values); result != ERROR_SUCCESS) return result;
+  if (LONG result = CachedValues(*key, &values, dwIndex > 0); result != ERROR_SUCCESS) return result;
   if (dwIndex >= values->size()) return ERROR_NO_MORE_ITEMS;
   const ValueEntry& value = (*values)[dwIndex];
   if (lpType != nullptr) *lpType = value.type;

@@ -54,7 +54,7 @@ DWORD DeliverJob(JobRecord* job) {
   const bool sent = job->bytes == 0 || Send(port, SpooledJob{job->id, job->document, JobBytesPath(job->id)}, &error);
   job->state = sent ? JobState::Printed : JobState::Error;
   job->error = base::FromUtf8(error);
-  if (const DWORD updated = UpdateJob(*job); updated != ERROR_SUCCESS) return updated;
+  if (const DWORD updated = sent ? RecordPrintedJob(*job) : UpdateJob(*job); updated != ERROR_SUCCESS) return updated;
   if (!sent) return ERROR_WRITE_FAULT;
   std::error_code ec;
   std::filesystem::remove(JobBytesPath(job->id), ec);

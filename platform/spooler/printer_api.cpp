@@ -28,12 +28,9 @@ bool IsValidPrinterName(std::u16string_view name) {
 
 std::u16string CurrentUser() { return base::FromUtf8(base::CurrentUserName()); }
 
-DWORD CountUnfinishedJobs(const PrinterRecord& printer) {
-  std::vector<JobRecord> jobs;
-  if (ListJobs(printer.name, &jobs) != ERROR_SUCCESS) return 0;
+DWORD UnfinishedJobs(const PrinterRecord& printer) {
   DWORD count = 0;
-  for (const JobRecord& job : jobs) count += job.state != JobState::Printed ? 1 : 0;
-  return count;
+  return CountUnfinishedJobs(printer.name, &count) == ERROR_SUCCESS ? count : 0;
 }
 
 void FillPrinterInfo1(InfoPacker& packer, const PrinterRecord& printer, PRINTER_INFO_1W& info) {
@@ -59,7 +56,7 @@ void FillPrinterInfo2(InfoPacker& packer, const PrinterRecord& printer, PRINTER_
   info.Attributes = printer.attributes;
   info.Priority = 1;
   info.DefaultPriority = 1;
-  info.cJobs = CountUnfinishedJobs(printer);
+  info.cJobs = UnfinishedJobs(printer);
 }
 
 // The port as the record keeps it; ERROR_UNKNOWN_PORT when it is not one of this spooler's.

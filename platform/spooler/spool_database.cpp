@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "base/state_root.h"
 #include "winerror.h"
@@ -58,23 +60,77 @@ CREATE TABLE IF NOT EXISTS jobs(
   submitted INTEGER NOT NULL,
   error TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS jobs_by_printer ON jobs(printer, id);
-PRAGMA user_version = 1;
+CREATE INDEX IF NOT EXISTS jobs_by_state ON jobs(state, id);
+CREATE INDEX IF NOT EXISTS jobs_by_printer_state ON jobs(printer, state);
+PRAGMA user_version = 3;
 )sql";
+
+constexpr int kSchemaVersion = 3;
+
+int SchemaVersion(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  int version = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    version = sqlite3_column_int(statement, 0);
+  sqlite3_finalize(statement);
+  return version;
+}
+
+// Brings the schema up to date. A database that already has it is only read, so that commands
+// that only look never take the write lock or sync the file.
+bool EnsureSchema(sqlite3* db) {
+  if (SchemaVersion(db) == kSchemaVersion) return true;
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+    return true;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
 
 class Connection {
  public:
   ~Connection() {
-    if (db_ != nullptr && owner_ == getpid()) sqlite3_close(db_);
+    if (db_ == nullptr || owner_ != getpid()) return;
+    for (auto& [sql, statement] : idle_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
   }
 
   // The connection for this process: one inherited across fork belongs to the parent and is left
-  // alone (closing it would drop the parent's locks).
+  // alone (closing it would drop the parent's locks), and so are its statements.
   sqlite3* Get() {
     if (db_ != nullptr && owner_ == getpid()) return db_;
     db_ = nullptr;
+    idle_.clear();
     db_ = Open();
     owner_ = getpid();
     return db_;
+  }
+
+  // A prepared statement for `sql` on this connection, reused from an earlier query when one is
+  // idle; nullptr for another database or when it cannot be prepared.
+  sqlite3_stmt* Take(sqlite3* db, const char* sql) {
+    if (db != db_) return nullptr;
+    if (const auto idle = idle_.find(sql); idle != idle_.end()) {
+      sqlite3_stmt* statement = idle->second;
+      idle_.erase(idle);
+      return statement;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(statement);
+      return nullptr;
+    }
+    return statement;
+  }
+
+  // Keeps a finished statement for the next query of the same text; a second one is dropped.
+  void Give(sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (sqlite3_db_handle(statement) != db_ || !idle_.emplace(sqlite3_sql(statement), statement).second)
+      sqlite3_finalize(statement);
   }
 
   std::mutex mutex;
@@ -93,14 +149,12 @@ class Connection {
       return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      sqlite3_close(db);
-      return nullptr;
-    }
-    if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The last connection to close folds the log into the database and empties it (size limit 0);
+    // the file stays, so the next process does not create it again.
+    int persist = 1;
+    sqlite3_file_control(db, nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA journal_size_limit=0;", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !EnsureSchema(db)) {
       sqlite3_close(db);
       return nullptr;
     }
@@ -109,6 +163,7 @@ class Connection {
 
   sqlite3* db_ = nullptr;
   pid_t owner_ = 0;
+  std::unordered_map<std::string, sqlite3_stmt*> idle_;  // by SQL text
 };
 
 Connection& TheConnection() {
@@ -126,11 +181,20 @@ std::filesystem::path Folder(const char* name) {
 
 }  // namespace
 
+// Queries run with the connection's mutex held (ReadSpool, WriteSpool), which also guards its
+// statements.
 Query::Query(sqlite3* db, const char* sql) {
-  ok_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) == SQLITE_OK;
+  statement_ = TheConnection().Take(db, sql);
+  if (statement_ == nullptr && sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement_);
+    statement_ = nullptr;
+  }
+  ok_ = statement_ != nullptr;
 }
 
-Query::~Query() { sqlite3_finalize(statement_); }
+Query::~Query() {
+  if (statement_ != nullptr) TheConnection().Give(statement_);
+}
 
 Query& Query::Bind(int index, std::u16string_view text) {
   if (ok_)

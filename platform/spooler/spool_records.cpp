@@ -334,16 +334,51 @@ DWORD ListJobs(std::u16string_view printer, std::vector<JobRecord>* jobs) {
   });
 }
 
+namespace {
+
+DWORD UpdateJobRow(sqlite3* db, const JobRecord& job) {
+  Query update(db, "UPDATE jobs SET state = ?, bytes = ?, pages = ?, error = ? WHERE id = ?");
+  update.Bind(1, int64_t(job.state))
+      .Bind(2, int64_t(job.bytes))
+      .Bind(3, int64_t(job.pages))
+      .Bind(4, job.error)
+      .Bind(5, int64_t(job.id));
+  if (!update.Run()) return DWORD(ERROR_CANTWRITE);
+  return sqlite3_changes(db) == 0 ? DWORD(ERROR_INVALID_PARAMETER) : DWORD(ERROR_SUCCESS);
+}
+
+// The newest kKeptPrintedJobs printed jobs stay; older ones go. Unfinished jobs always stay.
+DWORD TrimPrintedJobs(sqlite3* db) {
+  Query trim(db,
+             "DELETE FROM jobs WHERE state = ? AND id < (SELECT id FROM jobs WHERE state = ? ORDER BY id DESC "
+             "LIMIT 1 OFFSET ?)");
+  trim.Bind(1, int64_t(JobState::Printed)).Bind(2, int64_t(JobState::Printed)).Bind(3, int64_t(kKeptPrintedJobs - 1));
+  return Ran(trim);
+}
+
+}  // namespace
+
 DWORD UpdateJob(const JobRecord& job) {
+  return WriteSpool([&](sqlite3* db) { return UpdateJobRow(db, job); });
+}
+
+DWORD RecordPrintedJob(const JobRecord& job) {
   return WriteSpool([&](sqlite3* db) {
-    Query update(db, "UPDATE jobs SET state = ?, bytes = ?, pages = ?, error = ? WHERE id = ?");
-    update.Bind(1, int64_t(job.state))
-        .Bind(2, int64_t(job.bytes))
-        .Bind(3, int64_t(job.pages))
-        .Bind(4, job.error)
-        .Bind(5, int64_t(job.id));
-    if (!update.Run()) return DWORD(ERROR_CANTWRITE);
-    return sqlite3_changes(db) == 0 ? DWORD(ERROR_INVALID_PARAMETER) : DWORD(ERROR_SUCCESS);
+    const DWORD updated = UpdateJobRow(db, job);
+    return updated != ERROR_SUCCESS ? updated : TrimPrintedJobs(db);
+  });
+}
+
+DWORD CountUnfinishedJobs(std::u16string_view printer, DWORD* count) {
+  return ReadSpool([&](sqlite3* db) {
+    // Two ranges of the printer's jobs by state, so that the printed ones are not read.
+    Query query(db,
+                "SELECT (SELECT COUNT(*) FROM jobs WHERE printer = p.name AND state < ?2) + "
+                "(SELECT COUNT(*) FROM jobs WHERE printer = p.name AND state > ?2) FROM printers p WHERE p.folded = ?1");
+    query.Bind(1, FoldSpoolName(printer)).Bind(2, int64_t(JobState::Printed));
+    *count = query.Next() ? DWORD(query.Number(0)) : 0;
+    if (!query.ok()) return DWORD(ERROR_CANTREAD);
+    return DWORD(ERROR_SUCCESS);
   });
 }
 

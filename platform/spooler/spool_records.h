@@ -99,6 +99,14 @@ DWORD FindJob(DWORD id, JobRecord* job);
 // In id order; all printers' when `printer` is empty.
 DWORD ListJobs(std::u16string_view printer, std::vector<JobRecord>* jobs);
 DWORD UpdateJob(const JobRecord& job);
+// How many printed jobs the history keeps, as a print server keeps a bounded list of finished
+// jobs; their bytes are gone once the port has them all.
+constexpr DWORD kKeptPrintedJobs = 500;
+// Updates a job the port has taken whole (state Printed) and drops the oldest printed jobs
+// beyond kKeptPrintedJobs, in one transaction.
+DWORD RecordPrintedJob(const JobRecord& job);
+// The printer's jobs that are not printed yet.
+DWORD CountUnfinishedJobs(std::u16string_view printer, DWORD* count);
 DWORD DeleteJobRecord(DWORD id);
 
 }  // namespace qvx::spooler

@@ -33,6 +33,11 @@ class JobOutput : public testing::Test {
     wide.copy(job_.devmode.outputFilePath, wide.size());
     job_.devmode.outputFilePath[wide.size()] = 0;
   }
+  // Each test starts without any earlier test's output files.
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(OutputDirectory(), ignored);
+  }
 
   HRESULT Write(const std::string& block, DWORD* written) {
     return job_.plugin->WritePrinter(&job_.devobj, const_cast<char*>(block.data()), static_cast<DWORD>(block.size()),

@@ -55,7 +55,7 @@ class WatermarkDrawing : public ui_test::PanelkitStrings {
  protected:
   void SetUp() override {
     PanelkitStrings::SetUp();
-    hdc_ = qvx::gdi::CreateRasterDC(kWidth, kHeight, kDpi);
+    hdc_ = qvx::gdi::CreateRasterDc(kWidth, kHeight, kDpi);
     ASSERT_NE(nullptr, hdc_);
     SetDevmodeDefaults(&record_);
     std::memset(&devmode_, 0, sizeof devmode_);
@@ -379,7 +379,7 @@ class WatermarkPreview : public WatermarkDrawing {
     // A preview box of 200 by 260 pixels inside a one-pixel border, somewhere on the screen.
     window_ = qvx::user::CreateRectWindow(RECT{300, 200, 502, 462}, 1);
     ASSERT_NE(nullptr, window_);
-    preview_ = qvx::gdi::CreateRasterDC(200, 260, 96);
+    preview_ = qvx::gdi::CreateRasterDc(200, 260, 96);
     ASSERT_NE(nullptr, preview_);
     const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     const RECT all{0, 0, 200, 260};

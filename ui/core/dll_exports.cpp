@@ -1,21 +1,14 @@
 // The module's exports: the class object, whether the module may be unloaded, and its
 // process notifications.
 #include <prcomoem.h>
+#include <qvx_com.h>
 #include <winbase.h>
 
-#include <new>
-
 #include "module_state.h"
-#include "ui_plugin_factory.h"
+#include "ui_plugin.h"
 
 DECLSPEC_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-  if (ppv != nullptr) *ppv = nullptr;
-  if (!(rclsid == CLSID_OEMUI)) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) panelkit::UiPluginFactory();
-  if (factory == nullptr) return E_OUTOFMEMORY;
-  const HRESULT result = factory->QueryInterface(riid, ppv);
-  factory->Release();
-  return result;
+  return qvx::GetClassObject<panelkit::UiPlugin>(rclsid, CLSID_OEMUI, riid, ppv, panelkit::LockServer);
 }
 
 DECLSPEC_EXPORT HRESULT DllCanUnloadNow() { return panelkit::ModuleInUse() ? S_FALSE : S_OK; }

@@ -15,8 +15,7 @@ std::atomic<long> objectCount{0};
 HINSTANCE ModuleInstance() { return instanceHandle.load(); }
 void SetModuleInstance(HINSTANCE instance) { instanceHandle.store(instance); }
 
-void LockModule() { ++lockCount; }
-void UnlockModule() { --lockCount; }
+void LockServer(bool lock) { lock ? ++lockCount : --lockCount; }
 void ObjectCreated() { ++objectCount; }
 void ObjectDestroyed() { --objectCount; }
 

@@ -9,8 +9,8 @@ namespace panelkit {
 HINSTANCE ModuleInstance();
 void SetModuleInstance(HINSTANCE instance);
 
-void LockModule();
-void UnlockModule();
+// IClassFactory::LockServer.
+void LockServer(bool lock);
 void ObjectCreated();
 void ObjectDestroyed();
 

@@ -19,25 +19,6 @@ UiPlugin::~UiPlugin() {
   ObjectDestroyed();
 }
 
-HRESULT STDMETHODCALLTYPE UiPlugin::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IPrintOemUI2) {
-    *ppv = static_cast<IPrintOemUI2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE UiPlugin::AddRef() { return ++references_; }
-
-ULONG STDMETHODCALLTYPE UiPlugin::Release() {
-  const ULONG count = --references_;
-  if (count == 0) delete this;
-  return count;
-}
-
 HRESULT STDMETHODCALLTYPE UiPlugin::GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNeeded) {
   if (pcbNeeded == nullptr ||
       (dwMode != OEMGI_GETSIGNATURE && dwMode != OEMGI_GETVERSION && dwMode != OEMGI_GETPUBLISHERINFO)) {

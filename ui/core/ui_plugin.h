@@ -2,22 +2,19 @@
 #pragma once
 
 #include <prcomoem.h>
+#include <qvx_com.h>
 
-#include <atomic>
 
 namespace panelkit {
 
 struct SheetContext;
 
-class UiPlugin final : public IPrintOemUI2 {
+class UiPlugin final : public qvx::ComObject<IPrintOemUI2, IID_IPrintOemUI2> {
  public:
   UiPlugin();
   UiPlugin(const UiPlugin&) = delete;
   UiPlugin& operator=(const UiPlugin&) = delete;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
 
   HRESULT STDMETHODCALLTYPE GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNeeded) override;
   HRESULT STDMETHODCALLTYPE DevMode(DWORD dwMode, POEM_DMPARAM pOemDMParam) override;
@@ -50,16 +47,14 @@ class UiPlugin final : public IPrintOemUI2 {
   POPTITEM nupItem() const { return nupItem_; }
   IPrintCoreUI2* coreUi() const { return coreUi_; }
   SheetContext* sheetContext() const { return sheetContext_; }
-  void setSheetContext(SheetContext* context) { sheetContext_ = context; }
 
  private:
-  ~UiPlugin();
+  ~UiPlugin() override;
   HRESULT CommonUIPropDocument(POEMCUIPPARAM param);
   void CommonUIPropPrinter(POEMCUIPPARAM param);
 
   POPTITEM pageOrderItem_ = nullptr;
   POPTITEM nupItem_ = nullptr;
-  std::atomic<ULONG> references_{1};
   IPrintCoreUI2* coreUi_ = nullptr;
   SheetContext* sheetContext_ = nullptr;
 };

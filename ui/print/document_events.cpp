@@ -6,7 +6,7 @@
 
 #include "fax_cover_page.h"
 #include "page_cell_info.h"
-#include "private_escapes.h"
+#include "private_escape.h"
 #include "watermark_drawing.h"
 
 namespace panelkit {
@@ -27,8 +27,8 @@ struct JobRecords {
 };
 
 bool SizesFit(HDC hdc, bool withPublic) {
-  if (Escape(hdc, kEscapeGetPrivateDevmode) > kPrivateDevmodeSize) return false;
-  return !withPublic || Escape(hdc, kEscapeGetPublicDevmode) <= kPublicDevmodeSize;
+  if (Escape(hdc, ESCAPE_GET_PRIVATE_DEVMODE) > kPrivateDevmodeSize) return false;
+  return !withPublic || Escape(hdc, ESCAPE_GET_PUBLIC_DEVMODE) <= kPublicDevmodeSize;
 }
 
 // Zero-filled, so a record that the escape does not fill reads as watermarks off.
@@ -41,10 +41,10 @@ bool Allocate(JobRecords* records, bool withPublic) {
 }
 
 void Fill(HDC hdc, JobRecords* records) {
-  ExtEscape(hdc, kEscapeGetPrivateDevmode, 0, nullptr, kPrivateDevmodeSize,
+  ExtEscape(hdc, ESCAPE_GET_PRIVATE_DEVMODE, 0, nullptr, kPrivateDevmodeSize,
             reinterpret_cast<LPSTR>(records->record.get()));
   if (records->publicDevmode != nullptr) {
-    ExtEscape(hdc, kEscapeGetPublicDevmode, 0, nullptr, kPublicDevmodeSize,
+    ExtEscape(hdc, ESCAPE_GET_PUBLIC_DEVMODE, 0, nullptr, kPublicDevmodeSize,
               reinterpret_cast<LPSTR>(records->publicDevmode.get()));
   }
 }
@@ -75,11 +75,11 @@ int QueryFilter(PVOID pvOut) {
 
 // The watermark under the page content, drawn before the application draws the page.
 int StartPageEvent(HANDLE printer, HDC hdc) {
-  if (Escape(hdc, kEscapeBlankPhaseQuery) != 0) return DOCUMENTEVENT_SUCCESS;
-  Escape(hdc, kEscapeCountPage);
+  if (Escape(hdc, ESCAPE_IN_BLANK_PHASE) != 0) return DOCUMENTEVENT_SUCCESS;
+  Escape(hdc, ESCAPE_COUNT_PAGE);
   JobRecords records;
   if (!FetchJobRecords(hdc, &records)) return DOCUMENTEVENT_SUCCESS;
-  const int pageNumber = Escape(hdc, kEscapePageCount);
+  const int pageNumber = Escape(hdc, ESCAPE_PAGE_COUNT);
   const PluginDevmode& record = *records.record;
   if (record.watermarksOn && !record.watermarkOverPage && !record.watermarkByEscape) {
     DrawPageWatermark(printer, hdc, records, pageNumber);
@@ -89,15 +89,15 @@ int StartPageEvent(HANDLE printer, HDC hdc) {
 
 // The watermark over the page content, drawn after the application has drawn the page.
 int EndPageEvent(HANDLE printer, HDC hdc) {
-  if (Escape(hdc, kEscapeBlankPhaseQuery) != 0) {
-    Escape(hdc, kEscapeEndBlankPhase);
+  if (Escape(hdc, ESCAPE_IN_BLANK_PHASE) != 0) {
+    Escape(hdc, ESCAPE_END_BLANK_PHASE);
     return DOCUMENTEVENT_SUCCESS;
   }
   JobRecords records;
   if (!FetchJobRecords(hdc, &records)) return DOCUMENTEVENT_SUCCESS;
   const PluginDevmode& record = *records.record;
   if (record.watermarksOn && record.watermarkOverPage && !record.watermarkByEscape) {
-    DrawPageWatermark(printer, hdc, records, Escape(hdc, kEscapePageCount));
+    DrawPageWatermark(printer, hdc, records, Escape(hdc, ESCAPE_PAGE_COUNT));
   }
   return DOCUMENTEVENT_SUCCESS;
 }
@@ -107,7 +107,7 @@ int EndDocEvent(HANDLE printer, HDC hdc) {
   int result = DOCUMENTEVENT_FAILURE;
   JobRecords records;
   if (Allocate(&records, true)) {
-    const int sheetCount = Escape(hdc, kEscapeSheetCount);
+    const int sheetCount = Escape(hdc, ESCAPE_SHEET_COUNT);
     Fill(hdc, &records);
     const PluginDevmode& record = *records.record;
     if (record.outputOption == OutputOption::Fax && record.faxCover.sendCoverPage) {
@@ -116,7 +116,7 @@ int EndDocEvent(HANDLE printer, HDC hdc) {
     result = DOCUMENTEVENT_SUCCESS;
   }
   records = {};
-  Escape(hdc, kEscapeRestartPageCount);
+  Escape(hdc, ESCAPE_RESTART_PAGE_COUNT);
   return result;
 }
 
@@ -129,7 +129,7 @@ T ReadAt(const BYTE* payload, size_t offset) {
 
 // One reduced page of a sheet, announced by the printing program.
 int CellWatermarkEvent(HANDLE printer, HDC hdc, const DOCEVENT_ESCAPE& escape) {
-  if (Escape(hdc, kEscapeBlankPhaseQuery) != 0) return DOCUMENTEVENT_SUCCESS;
+  if (Escape(hdc, ESCAPE_IN_BLANK_PHASE) != 0) return DOCUMENTEVENT_SUCCESS;
   if (escape.cjInput < kPageCellMinimumSize || escape.pvInData == nullptr) return DOCUMENTEVENT_FAILURE;
   const auto* payload = static_cast<const BYTE*>(escape.pvInData);
   const auto devmodeOffset = ReadAt<DWORD>(payload, kPageCellDevmodeOffset);
@@ -159,11 +159,11 @@ int EscapeEvent(HANDLE printer, HDC hdc, PVOID pvIn) {
   if (pvIn == nullptr) return DOCUMENTEVENT_FAILURE;
   const auto& escape = *static_cast<const DOCEVENT_ESCAPE*>(pvIn);
   switch (escape.iEscape) {
-    case kEscapeManualDuplexPrompt:
+    case ESCAPE_SHOW_MANUAL_DUPLEX_PROMPT:
       // The manual-duplex prompt is not part of this module yet; the escape reports failure, as it
       // does once the prompt has been started.
       return DOCUMENTEVENT_FAILURE;
-    case kEscapeCellWatermark:
+    case ESCAPE_WATERMARK_PLACEMENT:
       return CellWatermarkEvent(printer, hdc, escape);
     default:
       return DOCUMENTEVENT_SUCCESS;

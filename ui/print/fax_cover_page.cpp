@@ -14,7 +14,7 @@
 
 #include "module_state.h"
 #include "panelkit_ids.h"
-#include "private_escapes.h"
+#include "private_escape.h"
 
 namespace panelkit {
 
@@ -110,7 +110,7 @@ bool PrintFaxCoverPage(HDC hdc, HANDLE printer, const PluginDevmode* record, con
   const FaxCoverInfo& fax = record->faxCover;
 
   const int coverFollows = 1;
-  ExtEscape(hdc, kEscapeSetCoverPageMode, sizeof(coverFollows), reinterpret_cast<LPCSTR>(&coverFollows), 0, nullptr);
+  ExtEscape(hdc, ESCAPE_SET_COVER_PAGE_MODE, sizeof(coverFollows), reinterpret_cast<LPCSTR>(&coverFollows), 0, nullptr);
   StartPage(hdc);
   PassThrough(hdc, kCoverPageMarker, sizeof(kCoverPageMarker) - 1);
 

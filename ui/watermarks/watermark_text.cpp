@@ -14,7 +14,7 @@
 
 #include "module_state.h"
 #include "panelkit_ids.h"
-#include "private_escapes.h"
+#include "private_escape.h"
 
 namespace panelkit {
 
@@ -90,7 +90,7 @@ bool AppendFormatted(const Result& result, DateTimeFormatter format, DWORD flags
 // The owner of the job being printed: the rendering plug-in names the job, the spooler its owner.
 bool AppendJobOwner(const Result& result, HANDLE printer, HDC hdc) {
   if (hdc == nullptr) return false;
-  const int jobId = ExtEscape(hdc, kEscapeJobIdentifier, 0, nullptr, 0, nullptr);
+  const int jobId = ExtEscape(hdc, ESCAPE_JOB_ID, 0, nullptr, 0, nullptr);
   if (jobId <= 0) return false;
   DWORD needed = 0;
   GetJobW(printer, static_cast<DWORD>(jobId), 1, nullptr, 0, &needed);

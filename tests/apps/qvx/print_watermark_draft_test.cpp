@@ -18,7 +18,7 @@ using qvx::test::Rgb;
 class PrintWatermark : public testing::Test, public PrintTest {
  protected:
   void SetUp() override {
-    if (!qvx::test::GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
+    if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
   }
 
   // A page of text set solid with capitals, so that the watermark's grey meets the text's black.

@@ -15,7 +15,7 @@ using qvx::test::PrintTest;
 class PrintDynamicWatermark : public testing::Test, public PrintTest {
  protected:
   void SetUp() override {
-    if (!qvx::test::GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
+    if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
   }
 
   std::vector<Page> PrintWithText(const std::string& job, const std::string& text, bool dynamic,

@@ -42,7 +42,7 @@ bool RuleIn(const Page& page, Band band) {
 class PrintFaxCover : public testing::Test, public PrintTest {
  protected:
   void SetUp() override {
-    if (!qvx::test::GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
+    if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
   }
 
   std::vector<Page> PrintFax(const std::string& job, int coverParts, int documentPages,

@@ -20,7 +20,7 @@ const std::filesystem::path kSample = std::filesystem::path(__FILE__).parent_pat
 class PrintLetter : public testing::Test, public PrintTest {
  protected:
   void SetUp() override {
-    if (!qvx::test::GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
+    if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
     pdf_ = (*this / "letter.pdf").string();
     const std::string command = "ps2pdf -sPAPERSIZE=letter " + kSample.string() + " " + pdf_ + " > /dev/null 2>&1";
     ASSERT_EQ(0, std::system(command.c_str()));

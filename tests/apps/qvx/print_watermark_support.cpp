@@ -57,8 +57,6 @@ InkBox Page::BoxOf(Rgb colour) const {
   return box;
 }
 
-bool GhostscriptAvailable() { return std::system("gs --version > /dev/null 2>&1") == 0; }
-
 PrintTest::PrintTest() {
   const RunResult added =
       RunQvx(root(), {"printer", "add", "Demo", "--ppd", (kPrinters / "quorvex-demo.ppd").string()});
@@ -71,13 +69,14 @@ RunResult PrintTest::Print(const std::string& job, const std::vector<std::string
   return RunQvx(root(), all);
 }
 
-std::vector<Page> PrintTest::Render(const std::string& job, int dpi) {
-  const std::filesystem::path folder = temp_ / (job + ".pages");
+std::vector<Page> RenderWithGhostscript(const std::filesystem::path& file, const std::filesystem::path& folder, int dpi,
+                                        const std::vector<std::string>& options) {
   std::filesystem::create_directories(folder);
-  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" + std::to_string(dpi) +
-                              " -sOutputFile=" + (folder / "%03d.ppm").string() + " " + (temp_ / job).string() +
-                              " > " + (folder / "gs.log").string() + " 2>&1";
-  EXPECT_EQ(0, std::system(command.c_str())) << ReadFile(folder / "gs.log");
+  std::vector<std::string> arguments = {"-sDEVICE=ppmraw", "-r" + std::to_string(dpi),
+                                        "-sOutputFile=" + (folder / "%03d.ppm").string()};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const GhostscriptResult run = Ghostscript(arguments, file);
+  EXPECT_TRUE(run.ok) << run.output;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     if (entry.path().extension() == ".ppm") files.push_back(entry.path());
@@ -85,6 +84,17 @@ std::vector<Page> PrintTest::Render(const std::string& job, int dpi) {
   std::vector<Page> pages;
   for (const auto& file : files) pages.push_back(ReadPpm(file));
   return pages;
+}
+
+std::vector<Page> PrintTest::Render(const std::string& job, int dpi) {
+  return RenderWithGhostscript(temp_ / job, temp_ / (job + ".pages"), dpi, {});
+}
+
+int InkDifference(const Page& a, const Page& b) {
+  int differing = 0;
+  for (int y = 0; y < std::max(a.height(), b.height()); ++y)
+    for (int x = 0; x < std::max(a.width(), b.width()); ++x) differing += IsInk(a.At(x, y)) != IsInk(b.At(x, y)) ? 1 : 0;
+  return differing;
 }
 
 std::string PrintTest::TextDocument(const std::string& name, const std::vector<std::string>& pages) {

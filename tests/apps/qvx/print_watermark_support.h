@@ -2,11 +2,13 @@
 // qvx print into a job file, and the job's pages rendered by Ghostscript as pixels to look at.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ghostscript.h"
 #include "qvx_run_support.h"
 
 namespace qvx::test {
@@ -47,11 +49,27 @@ class Page {
   std::vector<uint8_t> pixels_;
 };
 
+// The box around every pixel that passes the test.
+template <typename Test>
+InkBox BoxWhere(const Page& page, Test test) {
+  InkBox box{page.width(), page.height(), -1, -1};
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      if (!test(page.At(x, y))) continue;
+      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+    }
+  return box;
+}
+
 inline bool IsDark(Rgb c) { return c.r < 100 && c.g < 100 && c.b < 100; }
 inline bool IsInk(Rgb c) { return c.r < 250 || c.g < 250 || c.b < 250; }
 inline constexpr Rgb kDraftGrey{205, 205, 205};
 
-bool GhostscriptAvailable();
+// A file's pages as Ghostscript renders them with the given options, as pictures in folder.
+std::vector<Page> RenderWithGhostscript(const std::filesystem::path& file, const std::filesystem::path& folder, int dpi,
+                                        const std::vector<std::string>& options);
+// The pixels that are ink on one page and not on the other.
+int InkDifference(const Page& a, const Page& b);
 
 class PrintTest {
  public:

@@ -31,7 +31,7 @@ int TextRows(const Page& page, bool landscape = false) {
 class PrintTextDocument : public testing::Test, public PrintTest {
  protected:
   void SetUp() override {
-    if (!qvx::test::GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
+    if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
   }
   std::vector<Page> PrintText(const std::string& job, const std::string& text, std::vector<std::string> args = {}) {
     qvx::test::WriteFile(*this / (job + ".txt"), text);

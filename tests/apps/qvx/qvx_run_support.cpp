@@ -36,14 +36,18 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 RunResult RunQvx(const std::filesystem::path& root, const std::vector<std::string>& args) {
+  return RunProgram(QVX_BINARY, args, {{"QVX_ROOT", root.string()}});
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::string>>& environment) {
   TempDir capture;
   const std::string outPath = (capture / "stdout").string();
   const std::string errPath = (capture / "stderr").string();
-  const std::string rootValue = root.string();
 
   std::vector<char*> argv;
-  std::string program = QVX_BINARY;
-  argv.push_back(program.data());
+  std::string name = program;
+  argv.push_back(name.data());
   std::vector<std::string> copies(args);
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -54,7 +58,7 @@ RunResult RunQvx(const std::filesystem::path& root, const std::vector<std::strin
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-    ::setenv("QVX_ROOT", rootValue.c_str(), 1);
+    for (const auto& [variable, value] : environment) ::setenv(variable.c_str(), value.c_str(), 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvx::test {
@@ -29,6 +30,11 @@ class TempDir {
 
 // Runs qvx with args, QVX_ROOT set to root, and returns its exit status and output.
 RunResult RunQvx(const std::filesystem::path& root, const std::vector<std::string>& args);
+
+// Runs program (a path) with args and these environment variables set, and returns its exit
+// status and output.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::string>>& environment);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);

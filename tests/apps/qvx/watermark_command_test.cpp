@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "print_watermark_support.h"
 
@@ -30,9 +31,16 @@ TEST_F(WatermarkCommand, UnknownWatermarksAndPrintersAreErrors) {
   const qvx::test::RunResult watermark = RunQvx(root(), {"watermark", "show", "-P", "Demo", "Secret"});
   EXPECT_EQ(1, watermark.status);
   EXPECT_NE(std::string::npos, watermark.err.find("no watermark named 'Secret'")) << watermark.err;
-  const qvx::test::RunResult printer = RunQvx(root(), {"watermark", "list", "-P", "Nowhere"});
-  EXPECT_EQ(1, printer.status);
-  EXPECT_NE(std::string::npos, printer.err.find("no printer named 'Nowhere'")) << printer.err;
+  // Every command that opens a printer says the same of a missing one.
+  const std::vector<std::vector<std::string>> commands = {{"watermark", "list", "-P", "Nowhere"},
+                                                          {"printer", "show", "Nowhere"},
+                                                          {"printer", "remove", "Nowhere"},
+                                                          {"job", "list", "-P", "Nowhere"}};
+  for (const std::vector<std::string>& command : commands) {
+    const qvx::test::RunResult printer = RunQvx(root(), command);
+    EXPECT_EQ(1, printer.status) << command[0] << " " << command[1];
+    EXPECT_NE(std::string::npos, printer.err.find("no printer named 'Nowhere'")) << printer.err;
+  }
 }
 
 }  // namespace

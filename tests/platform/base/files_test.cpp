@@ -11,9 +11,13 @@ namespace {
 
 class FileTest : public testing::Test {
  protected:
-  std::u16string PathOf(const std::string& name) {
-    return qvx::base::FromUtf8((std::filesystem::path(std::getenv("QVX_ROOT")) / name).string());
+  // The test's files live in a folder of its own, gone again after the test.
+  void SetUp() override { std::filesystem::create_directories(folder_); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
+  std::u16string PathOf(const std::string& name) { return qvx::base::FromUtf8((folder_ / name).string()); }
   std::string Contents(HANDLE file) {
     EXPECT_EQ(0u, SetFilePointer(file, 0, nullptr, FILE_BEGIN));
     std::string text(64, '\0');
@@ -22,6 +26,9 @@ class FileTest : public testing::Test {
     text.resize(got);
     return text;
   }
+
+ private:
+  const std::filesystem::path folder_ = std::filesystem::path(std::getenv("QVX_ROOT")) / "file-tests";
 };
 
 TEST_F(FileTest, CreationDispositions) {

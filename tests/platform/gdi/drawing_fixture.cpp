@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "gdi/dc_drawing.h"
+#include "ghostscript.h"
 #include "gdi/ps_draw.h"
 
 namespace qvx::gdi::testing {
@@ -98,12 +99,11 @@ Picture RenderPostScript(const std::string& document, int dpi) {
                                     ("qvx-gdi-gs-" + std::to_string(getpid()) + "-" + std::to_string(rand()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "in.ps", std::ios::binary) << document;
-  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -dGraphicsAlphaBits=1 "
-                              "-dTextAlphaBits=1 -r" + std::to_string(dpi) + " -sOutputFile=" +
-                              (dir / "out.pgm").string() + " " + (dir / "in.ps").string() + " > " +
-                              (dir / "gs.log").string() + " 2>&1";
   Picture picture;
-  if (std::system(command.c_str()) == 0) {
+  const GhostscriptResult run = Ghostscript({"-sDEVICE=pgmraw", "-dGraphicsAlphaBits=1", "-dTextAlphaBits=1",
+                                             "-r" + std::to_string(dpi), "-sOutputFile=" + (dir / "out.pgm").string()},
+                                            dir / "in.ps");
+  if (run.ok) {
     std::ifstream in(dir / "out.pgm", std::ios::binary);
     std::string magic;
     int maximum = 0;
@@ -115,8 +115,7 @@ Picture RenderPostScript(const std::string& document, int dpi) {
     picture.gray.assign(std::istreambuf_iterator<char>(in), {});
     if (magic != "P5" || picture.gray.size() != static_cast<size_t>(picture.width) * picture.height) picture = {};
   } else {
-    std::ifstream log(dir / "gs.log");
-    ADD_FAILURE() << "Ghostscript failed: " << std::string(std::istreambuf_iterator<char>(log), {});
+    ADD_FAILURE() << "Ghostscript failed: " << run.output;
   }
   std::filesystem::remove_all(dir);
   return picture;

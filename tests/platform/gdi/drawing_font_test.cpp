@@ -34,7 +34,7 @@ std::string FaceOf(HDC hdc, const LOGFONTW& lf) {
 }
 
 TEST(FontMatching, PublishedFacesFindTheirMetricCompatibleFamilies) {
-  HDC hdc = qvx::gdi::CreateRasterDC(10, 10, 96);
+  HDC hdc = qvx::gdi::CreateRasterDc(10, 10, 96);
   EXPECT_EQ(FaceOf(hdc, Font(u"Arial", -20)), "Liberation Sans");
   EXPECT_EQ(FaceOf(hdc, Font(u"arial", -20, FW_BOLD, 1)), "Liberation Sans");
   EXPECT_EQ(FaceOf(hdc, Font(u"Times New Roman", -20)), "Liberation Serif");
@@ -43,7 +43,7 @@ TEST(FontMatching, PublishedFacesFindTheirMetricCompatibleFamilies) {
 }
 
 TEST(FontMatching, WeightAndItalicChooseTheFace) {
-  HDC hdc = qvx::gdi::CreateRasterDC(10, 10, 96);
+  HDC hdc = qvx::gdi::CreateRasterDc(10, 10, 96);
   auto width = [&](const LOGFONTW& lf) {
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = SelectObject(hdc, font);
@@ -61,7 +61,7 @@ TEST(FontMatching, WeightAndItalicChooseTheFace) {
 }
 
 TEST(FontSizes, NegativeHeightIsTheCharacterHeightPositiveTheCell) {
-  HDC hdc = qvx::gdi::CreateRasterDC(10, 10, 600);
+  HDC hdc = qvx::gdi::CreateRasterDc(10, 10, 600);
   auto metrics = [&](LONG height) {
     LOGFONTW lf = Font(u"Arial", height);
     HFONT font = CreateFontIndirectW(&lf);
@@ -82,7 +82,7 @@ TEST(FontSizes, NegativeHeightIsTheCharacterHeightPositiveTheCell) {
 }
 
 TEST(FontSizes, RasterAndPrinterContextsMeasureAlike) {
-  HDC raster = qvx::gdi::CreateRasterDC(10, 10, 600);
+  HDC raster = qvx::gdi::CreateRasterDc(10, 10, 600);
   PaperDc paper(5100, 6600, 600);
   for (LONG height : {-600, -75, 48}) {
     LOGFONTW lf = Font(u"Arial", height, FW_BOLD);
@@ -111,7 +111,7 @@ int CALLBACK Collect(const LOGFONTW* lf, const TEXTMETRICW* /*tm*/, DWORD type, 
 }
 
 TEST(FontEnumeration, ListsEveryFamilyOnce) {
-  HDC hdc = qvx::gdi::CreateRasterDC(10, 10, 96);
+  HDC hdc = qvx::gdi::CreateRasterDc(10, 10, 96);
   LOGFONTW all{};
   all.lfCharSet = DEFAULT_CHARSET;
   std::multiset<std::u16string> names;

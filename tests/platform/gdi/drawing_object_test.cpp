@@ -9,7 +9,7 @@ namespace {
 
 class DrawingObjects : public ::testing::Test {
  protected:
-  void SetUp() override { hdc = qvx::gdi::CreateRasterDC(100, 100, 96); }
+  void SetUp() override { hdc = qvx::gdi::CreateRasterDc(100, 100, 96); }
   void TearDown() override { DeleteDC(hdc); }
   HDC hdc = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <wingdi.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -41,6 +42,9 @@ struct Case {
   const char16_t* face;
   const char16_t* text;
 };
+// gtest shows a parameter by its bytes unless told otherwise; the name is what identifies a case.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 
 class PostScriptText : public ::testing::TestWithParam<Case> {};
 
@@ -59,7 +63,7 @@ TEST_P(PostScriptText, InkLiesInTheMeasuredBoxAndMatchesTheRaster) {
   const Picture printed = RenderPostScript(paper.Document(), kDpi);
   ASSERT_EQ(printed.width, kWidth);
 
-  HDC raster = qvx::gdi::CreateRasterDC(kWidth, kHeight, kDpi);
+  HDC raster = qvx::gdi::CreateRasterDc(kWidth, kHeight, kDpi);
   Draw(raster, font, x, y, c.text);
   const InkBox rastered = RasterPicture(raster).Ink();
   DeleteDC(raster);
@@ -94,7 +98,7 @@ TEST(PostScriptDrawing, RotatedTextRunsUpAlongItsBaseline) {
   PaperDc paper(kWidth, kHeight, kDpi);
   Draw(paper.hdc, font, 100, 500, u"MMMMMMMMMM");
   const Picture printed = RenderPostScript(paper.Document(), kDpi);
-  HDC raster = qvx::gdi::CreateRasterDC(kWidth, kHeight, kDpi);
+  HDC raster = qvx::gdi::CreateRasterDc(kWidth, kHeight, kDpi);
   Draw(raster, font, 100, 500, u"MMMMMMMMMM");
   const InkBox rastered = RasterPicture(raster).Ink();
   DeleteDC(raster);

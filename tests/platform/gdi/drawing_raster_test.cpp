@@ -18,7 +18,7 @@ namespace {
 class RasterDrawing : public ::testing::Test {
  protected:
   void SetUp() override {
-    hdc = qvx::gdi::CreateRasterDC(kSize, kSize, 96);
+    hdc = qvx::gdi::CreateRasterDc(kSize, kSize, 96);
     SetBkMode(hdc, TRANSPARENT);
   }
   void TearDown() override {

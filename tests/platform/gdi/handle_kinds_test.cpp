@@ -38,7 +38,7 @@ std::u16string FilePath() {
 const Kind kKinds[] = {
     {"pen", [] { return static_cast<void*>(CreatePen(PS_SOLID, 1, 0)); },
      [](void* h) { return DeleteObject(static_cast<HGDIOBJ>(h)) != FALSE; }},
-    {"dc", [] { return static_cast<void*>(qvx::gdi::CreateRasterDC(10, 10, 96)); },
+    {"dc", [] { return static_cast<void*>(qvx::gdi::CreateRasterDc(10, 10, 96)); },
      [](void* h) { return DeleteDC(static_cast<HDC>(h)) != FALSE; }},
     {"window", [] { return static_cast<void*>(qvx::user::CreateRectWindow(RECT{0, 0, 50, 40}, 1)); },
      [](void* h) { return qvx::user::DestroyRectWindow(static_cast<HWND>(h)); }},

@@ -30,8 +30,13 @@ InstalledPrinter& InstalledPrinter::operator=(InstalledPrinter&& other) noexcept
   return *this;
 }
 
+// The printer and its driver go again, so that the test leaves the spooler as it found it.
 InstalledPrinter::~InstalledPrinter() {
-  if (handle != nullptr) ClosePrinter(handle);
+  if (handle != nullptr) {
+    DeletePrinter(handle);
+    ClosePrinter(handle);
+  }
+  if (!driverName.empty()) DeletePrinterDriverExW(nullptr, nullptr, driverName.data(), DPD_DELETE_ALL_FILES, 0);
 }
 
 std::string TestSuffix() {

@@ -18,7 +18,7 @@ struct InstalledPrinter {
   std::u16string driverName;
   std::u16string printerName;
   std::filesystem::path dataFile;
-  HANDLE handle = nullptr;  // open; closed by the destructor
+  HANDLE handle = nullptr;  // open; the destructor closes it and removes the printer and its driver
 
   InstalledPrinter() = default;
   InstalledPrinter(InstalledPrinter&& other) noexcept;

@@ -38,8 +38,27 @@ void RegistryTest::SetUp() {
   setenv("QVX_USER", user_.c_str(), 1);
 }
 
+namespace {
+
+// Every key and value of the hive's root goes; the hive itself stays, as hives cannot be deleted.
+void EmptyHive(HKEY users, LPCWSTR name) {
+  HKEY hive = nullptr;
+  if (RegOpenKeyExW(users, name, 0, KEY_ALL_ACCESS, &hive) != ERROR_SUCCESS) return;
+  for (const std::u16string& subkey : SubkeyNames(hive)) EXPECT_EQ(SHDeleteKeyW(hive, subkey.c_str()), ERROR_SUCCESS);
+  for (const std::u16string& value : ValueNames(hive)) EXPECT_EQ(RegDeleteValueW(hive, value.c_str()), ERROR_SUCCESS);
+  RegCloseKey(hive);
+}
+
+}  // namespace
+
+// The tests of one process share the hives below HKEY_USERS (.DEFAULT, and the other users some
+// tests write as): they are emptied after each test, so that the next finds them as this one did.
 void RegistryTest::TearDown() {
   for (HKEY key : open_) RegCloseKey(key);
+  HKEY users = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, nullptr, 0, KEY_ALL_ACCESS, &users), ERROR_SUCCESS);
+  for (const std::u16string& hive : SubkeyNames(users)) EmptyHive(users, hive.c_str());
+  RegCloseKey(users);
 }
 
 HKEY RegistryTest::Keep(HKEY key) {

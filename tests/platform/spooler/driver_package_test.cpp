@@ -29,6 +29,7 @@ TEST_F(DriverPackages, ADescriptionInstallsItsModelsDriverWithThePlugins) {
   const qvx::spooler::DriverPackage package =
       qvx::spooler::InstallDriverPackage(std::filesystem::path(FIXTURES) / "tiny.ppd", Modules());
   ASSERT_TRUE(package.installed) << package.error;
+  RemoveDriverAtEnd(package.driverName);
   EXPECT_FALSE(package.alreadyInstalled);
   EXPECT_EQ(package.driverName, u"Tiny Test PS");
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "spooler/job_delivery.h"
+#include "spooler/spool_records.h"
 #include "spooler_fixture.h"
 
 namespace spooler_test {
@@ -82,6 +83,32 @@ TEST_F(Jobs, EnumJobsListsThePrintersJobsWithTheirSizes) {
   });
   ASSERT_EQ(returned, 1u);
   EXPECT_EQ(rest.as<JOB_INFO_1W>()->JobId, second);
+}
+
+// The history is bounded: the newest printed jobs stay, older ones go, and a job the port has not
+// taken stays whatever its age, with its bytes; the printer counts only the jobs not printed.
+TEST_F(Jobs, TheHistoryKeepsTheNewestPrintedJobsAndEveryUnfinishedOne) {
+  HANDLE printer = AddPrinter(InstallDriver(), Wide("file:" + (Folder("out") / "job.prn").string()));
+  HANDLE broken = AddPrinter(InstallDriver("Other"), Wide("file:" + (Folder("out") / "missing" / "job.prn").string()), "Other");
+  BOOL delivered = TRUE;
+  const DWORD failed = Print(broken, "kept", u"failed", &delivered);
+  ASSERT_FALSE(delivered);
+  std::vector<DWORD> printed;
+  for (DWORD i = 0; i < qvx::spooler::kKeptPrintedJobs + 2; ++i) {
+    printed.push_back(Print(printer, "x", u"job", &delivered));
+    ASSERT_TRUE(delivered) << GetLastError();
+  }
+  std::vector<qvx::spooler::JobRecord> kept;
+  ASSERT_EQ(qvx::spooler::ListJobs(u"", &kept), DWORD(ERROR_SUCCESS));
+  ASSERT_EQ(kept.size(), size_t(qvx::spooler::kKeptPrintedJobs) + 1);
+  EXPECT_EQ(kept.front().id, failed);
+  EXPECT_EQ(kept[1].id, printed[2]);
+  EXPECT_EQ(kept.back().id, printed.back());
+  EXPECT_TRUE(std::filesystem::exists(qvx::spooler::JobBytesPath(failed)));
+
+  InfoBuffer buffer;
+  EXPECT_EQ(PrinterInfo2(printer, &buffer)->cJobs, 0u);
+  EXPECT_EQ(PrinterInfo2(broken, &buffer)->cJobs, 1u);
 }
 
 TEST_F(Jobs, AnAbortedJobLeavesNothingBehind) {

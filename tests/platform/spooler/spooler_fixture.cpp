@@ -1,5 +1,6 @@
 #include "spooler_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -12,25 +13,50 @@ std::u16string Wide(const std::string& text) { return qvx::base::FromUtf8(text);
 std::string Narrow(std::u16string_view text) { return qvx::base::ToUtf8(text); }
 std::u16string WideOrEmpty(LPCWSTR text) { return text == nullptr ? std::u16string() : std::u16string(text); }
 
+namespace {
+
+// What a failed query answers: zeroes, so that the caller's reads find null fields and empty
+// counts instead of whatever the buffer held.
+constexpr size_t kFailedAnswerBytes = 4096;
+
+}  // namespace
+
 InfoBuffer QueryInfo(const InfoQuery& query) {
   InfoBuffer buffer;
+  buffer.storage.assign(kFailedAnswerBytes / sizeof(uint64_t), 0);
   DWORD needed = 0;
   SetLastError(0);
   EXPECT_FALSE(query(nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
-  EXPECT_GT(needed, 0u);
-  buffer.storage.assign(needed / sizeof(uint64_t) + 1, 0);
+  if (needed == 0) {
+    ADD_FAILURE() << "the query stated no size";
+    return buffer;
+  }
+  buffer.storage.assign(std::max<size_t>(needed, kFailedAnswerBytes) / sizeof(uint64_t) + 1, 0);
   DWORD again = 0;
   SetLastError(0);
   EXPECT_FALSE(query(buffer.data(), needed - 1, &again));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(again, needed);
-  EXPECT_TRUE(query(buffer.data(), needed, &again)) << GetLastError();
+  const BOOL answered = query(buffer.data(), needed, &again);
+  EXPECT_TRUE(answered) << GetLastError();
+  if (!answered) std::fill(buffer.storage.begin(), buffer.storage.end(), 0);
   return buffer;
 }
 
+// Everything the test made goes again, printers before their drivers, so that the next test (or
+// the next repetition of this one) finds the spooler as this one did.
 void SpoolerTest::TearDown() {
   for (HANDLE handle : handles_) ClosePrinter(handle);
+  for (std::u16string& printer : added_) {
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(printer.data(), &handle, nullptr)) continue;  // the test removed it itself
+    DeletePrinter(handle);
+    ClosePrinter(handle);
+  }
+  for (std::u16string& driver : drivers_) DeletePrinterDriverExW(nullptr, nullptr, driver.data(), DPD_DELETE_ALL_FILES, 0);
+  std::error_code ignored;
+  for (const std::filesystem::path& folder : folders_) std::filesystem::remove_all(folder, ignored);
 }
 
 std::u16string SpoolerTest::Name(const std::string& prefix) {
@@ -40,6 +66,7 @@ std::u16string SpoolerTest::Name(const std::string& prefix) {
 std::filesystem::path SpoolerTest::Folder(const std::string& name) {
   const std::filesystem::path folder = qvx::base::StateRoot() / "tests" / Narrow(Name(name));
   std::filesystem::create_directories(folder);
+  folders_.push_back(folder);
   return folder;
 }
 
@@ -64,6 +91,7 @@ std::u16string SpoolerTest::InstallDriver(const std::string& prefix, const std::
   info.pMonitorName = empty.data();
   info.pDefaultDataType = empty.data();
   EXPECT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+  drivers_.push_back(name);
   return name;
 }
 
@@ -75,7 +103,10 @@ HANDLE SpoolerTest::AddPrinter(const std::u16string& driver, const std::u16strin
   info.pPortName = portCopy.data();
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   EXPECT_NE(printer, nullptr) << GetLastError();
-  if (printer != nullptr) handles_.push_back(printer);
+  if (printer != nullptr) {
+    handles_.push_back(printer);
+    added_.push_back(name);
+  }
   return printer;
 }
 

@@ -44,6 +44,8 @@ class SpoolerTest : public ::testing::Test {
   // Installs a driver whose files are placeholders in the test's folder, with `configFile` as its
   // UI module (none: a path where no module is).
   std::u16string InstallDriver(const std::string& prefix = "Driver", const std::string& configFile = "");
+  // Removes a driver installed by other means at the end of the test, with its files.
+  void RemoveDriverAtEnd(const std::u16string& driver) { drivers_.push_back(driver); }
   // Adds a printer and keeps its handle open until the end of the test.
   HANDLE AddPrinter(const std::u16string& driver, const std::u16string& port, const std::string& prefix = "Printer");
   HANDLE Open(const std::u16string& printer);
@@ -52,6 +54,11 @@ class SpoolerTest : public ::testing::Test {
   DWORD Print(HANDLE printer, const std::string& bytes, const std::u16string& document, BOOL* delivered);
 
   std::vector<HANDLE> handles_;
+
+ private:
+  std::vector<std::u16string> added_;  // printers AddPrinter made, removed at the end of the test
+  std::vector<std::u16string> drivers_;
+  std::vector<std::filesystem::path> folders_;
 };
 
 PRINTER_INFO_2W* PrinterInfo2(HANDLE printer, InfoBuffer* buffer);

@@ -2,7 +2,6 @@
 // is asked at: the stream they make and the sheet sides Ghostscript prints from it.
 #include <gtest/gtest.h>
 #include <printoem.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +15,6 @@
 #include "booklet_child_process.h"
 #include "ghostscript.h"
 #include "psdriver/ps_writer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -107,8 +104,8 @@ TEST(BookletStream, PagesTakeThePagePathInPrintedOrder) {
   const std::vector<size_t> forPage2 = Positions(s, "%for page 2\n");
   ASSERT_EQ(forPage2.size(), 1u);
   EXPECT_EQ(OutputPageAt(s, forPage2[0]), 3);
-  // Each sheet side starts its two cells once.
-  EXPECT_EQ(Positions(s, " definenup 0 0 startnup\n").size(), 4u);
+  // Each sheet side starts its two cells once in its page setup.
+  EXPECT_EQ(Positions(s.substr(s.find("%%EndSetup")), " definenup 0 0 startnup\n").size(), 4u);
 }
 
 TEST(BookletStream, ABookletWithoutPagesIsStillComplete) {
@@ -177,16 +174,7 @@ int Blots(const Raster& r, int top, int bottom) {
 }
 
 bool RenderSides(const std::filesystem::path& job, const std::string& pattern) {
-  std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r24",
-                                   "-sOutputFile=" + pattern, job.string()};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawn(&child, "/usr/bin/gs", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return Ghostscript({"-sDEVICE=pgmraw", "-r24", "-sOutputFile=" + pattern}, job).ok;
 }
 
 class BookletPrint : public ::testing::Test {

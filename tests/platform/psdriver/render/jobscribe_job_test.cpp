@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <winbase.h>
+#include <wingdi.h>
 #include <winspool.h>
 
 #include <cstring>
@@ -26,13 +27,11 @@ namespace {
 
 using namespace qvx::psdriver;
 
-// One state root for the whole program (the platform fixes it at first use) with the demo printer
+// The program's fresh state root (the platform fixes it at first use) with the demo printer
 // installed by qvx, as a user would.
 const std::filesystem::path& StateRootWithPrinter() {
   static const std::filesystem::path root = [] {
-    const auto path = std::filesystem::temp_directory_path() / ("qvx-jobs-root-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    setenv("QVX_ROOT", path.c_str(), 1);
+    const std::filesystem::path path = getenv("QVX_ROOT");
     std::vector<std::string> args = {QVX_BINARY, "printer", "add", "Demo", "--ppd", QVX_DEMO_PPD, "--port",
                                      "file:" + (path / "port.prn").string()};
     std::vector<char*> argv;
@@ -171,8 +170,9 @@ class JobscribeJob : public ::testing::Test {
     EXPECT_EQ(normalised, ReadAll(golden)) << name;
   }
 
+  // Without Ghostscript the test goes on (its other checks still count) and is reported skipped.
   void ExpectPrints(const std::string& stream, int sheets, const std::string& name) {
-    if (!GhostscriptAvailable()) return;
+    if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
     const auto file = dir_ / (name + ".prn");
     std::ofstream(file, std::ios::binary) << stream;
     const GhostscriptResult result = RunGhostscript(file);
@@ -301,6 +301,7 @@ TEST_F(JobscribeJob, SuppressedOutputReachesNeitherTheSpoolerNorAFile) {
 TEST_F(JobscribeJob, ManualDuplexNupJobsRunInGhostscript) {
   // The printer does manual duplex; asking for duplex makes the plug-in rearrange the N-up
   // procedures page by page.
+  std::vector<std::pair<std::string, std::string>> streams;
   for (const char* perSheet : {"2", "4"}) {
     JobSettings settings;
     settings.selections = {{"%PagePerSheet", perSheet}, {"Duplex", "DuplexNoTumble"}};
@@ -309,13 +310,53 @@ TEST_F(JobscribeJob, ManualDuplexNupJobsRunInGhostscript) {
     EXPECT_NE(stream.find("/definenup {} def\n/startnup {} def\n/finalpage {} def\n"), std::string::npos) << perSheet;
     EXPECT_NE(stream.find("/sn1 exch def\n"), std::string::npos);
     ExpectGolden(stream, std::string("manual-duplex-") + perSheet + "up");
-    if (!GhostscriptAvailable()) continue;
+    streams.emplace_back(perSheet, stream);
+  }
+  if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
+  for (const auto& [perSheet, stream] : streams) {
     const auto file = dir_ / "manual.prn";
     std::ofstream(file, std::ios::binary) << stream;
     const GhostscriptResult result = RunGhostscript(file);
     EXPECT_TRUE(result.ok) << perSheet << "\n" << result.output;
-    EXPECT_GE(result.pages, 2) << perSheet;
+    // Every sheet full but the last: six pages on three sheets of two, two sheets of four.
+    EXPECT_EQ(result.pages, perSheet == std::string("2") ? 3 : 2) << perSheet;
   }
 }
 
 }  // namespace
+
+namespace {
+
+// A document of one page on an application's device context, into a file of its own.
+std::string PrintDocument(HDC hdc, const WCHAR* name, const std::filesystem::path& file) {
+  const std::u16string output = file.u16string();
+  const DOCINFOW info{sizeof(DOCINFOW), name, output.c_str(), nullptr, 0};
+  EXPECT_GT(StartDocW(hdc, &info), 0);
+  EXPECT_GT(StartPage(hdc), 0);
+  EXPECT_GT(EndPage(hdc), 0);
+  EXPECT_GT(EndDoc(hdc), 0);
+  return ReadAll(file);
+}
+
+}  // namespace
+
+TEST_F(JobscribeJob, EachDocumentOfADeviceContextIsAJobOfItsOwnAndANamelessOneKeepsTheStoredName) {
+  const HDC hdc = CreateDCW(nullptr, u"Demo", nullptr, nullptr);
+  ASSERT_NE(hdc, nullptr);
+  // The render state's document name (offset 48), set before the document starts.
+  constexpr int kRenderState = 2632, kDocumentName = 48;
+  std::vector<char> state(kRenderState);
+  ASSERT_EQ(ExtEscape(hdc, 0x10006, 0, nullptr, kRenderState, state.data()), kRenderState);
+  const std::u16string stored = u"Stored name";
+  std::memcpy(state.data() + kDocumentName, stored.c_str(), (stored.size() + 1) * sizeof(char16_t));
+  ASSERT_EQ(ExtEscape(hdc, 0x1000B, kRenderState, state.data(), 0, nullptr), kRenderState);
+
+  const std::string first = PrintDocument(hdc, nullptr, dir_ / "first.prn");
+  EXPECT_NE(first.find("@PJL SET JOBNAME = \"Stored name\"\n"), std::string::npos) << first.substr(0, 300);
+  const std::string second = PrintDocument(hdc, u"Second", dir_ / "second.prn");
+  EXPECT_NE(second.find("@PJL SET JOBNAME = \"Second\"\n"), std::string::npos) << second.substr(0, 300);
+  EXPECT_NE(second.find("%%Page: 1 1\n"), std::string::npos);
+  EXPECT_EQ(second.find("%%Page: 2 2\n"), std::string::npos);
+  EXPECT_NE(second.find("%%Pages: 1\n"), std::string::npos);
+  DeleteDC(hdc);
+}

@@ -176,8 +176,11 @@ TEST_F(DeviceTest, ThePluginsHooksRunFirstAndPassOnToTheCoreDriversOwnEntries) {
   const char data[] = "\x05\x00" "hello";
   EXPECT_EQ(device->Escape(POSTSCRIPT_PASSTHROUGH, 7, const_cast<char*>(data), 0, nullptr), 5u);
   ASSERT_TRUE(device->SendPage());
-  EXPECT_EQ(device->Escape(POSTSCRIPT_PASSTHROUGH, 7, const_cast<char*>(data), 0, nullptr), 0u);
+  // Between pages the bytes belong to the document; after its end to nothing.
+  const char between[] = "\x07\x00" "between";
+  EXPECT_EQ(device->Escape(POSTSCRIPT_PASSTHROUGH, 9, const_cast<char*>(between), 0, nullptr), 7u);
   ASSERT_TRUE(device->EndDoc(0));
+  EXPECT_EQ(device->Escape(POSTSCRIPT_PASSTHROUGH, 7, const_cast<char*>(data), 0, nullptr), 0u);
 
   // The plug-in took over the output: nothing reached the spooler.
   EXPECT_TRUE(spooled.empty());
@@ -185,6 +188,8 @@ TEST_F(DeviceTest, ThePluginsHooksRunFirstAndPassOnToTheCoreDriversOwnEntries) {
   EXPECT_NE(plugin.output.find("%%Page: plug-in\n%%BeginPageSetup"), std::string::npos);
   EXPECT_EQ(plugin.output.find("%%Page: 1 1"), std::string::npos);
   EXPECT_NE(plugin.output.find("hello"), std::string::npos);
+  EXPECT_LT(plugin.output.find("%%PageTrailer"), plugin.output.find("between"));
+  EXPECT_LT(plugin.output.find("between"), plugin.output.find("%%Trailer"));
 
   device.reset();
   EXPECT_EQ(plugin.disabledPdevs, 1);

@@ -90,6 +90,33 @@ TEST(PsWriter, ApplicationInjectionsFollowThePluginAtTheirPointAndPage) {
   EXPECT_EQ(Count(job.stream, "[102]\n(every)\n%%EndPageSetup\n"), 3u);
 }
 
+TEST(PsWriter, AnInjectionForAPointAlreadyWrittenIsRefused) {
+  Job job;
+  job.writer->BeginPage();
+  job.writer->EndPage();
+  job.writer->BeginPage();
+  struct Case {
+    DWORD point, page;
+    bool taken;
+  };
+  const Case cases[] = {
+      {PSINJECT_BEGINSETUP, 0, false},     {PSINJECT_TRAILER, 0, true},        {PSINJECT_BEGINPAGESETUP, 1, false},
+      {PSINJECT_BEGINPAGESETUP, 2, false}, {PSINJECT_PAGETRAILER, 2, true},   {PSINJECT_BEGINPAGESETUP, 3, true},
+      {PSINJECT_BEGINPAGESETUP, 0, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(job.writer->AddInjection(c.point, c.page, "%taken " + std::to_string(c.point)), c.taken)
+        << c.point << " for page " << c.page;
+  job.writer->EndPage();
+  job.writer->BeginPage();
+  job.writer->EndPage();
+  job.writer->EndDocument();
+  EXPECT_EQ(Count(job.stream, "%taken 18\n"), 1u);
+  EXPECT_EQ(Count(job.stream, "%taken 103\n"), 1u);
+  EXPECT_EQ(Count(job.stream, "%taken 101\n"), 2u) << "page 3's own and every page's from page 3";
+  EXPECT_FALSE(job.writer->AddInjection(PSINJECT_TRAILER, 0, "%late"));
+}
+
 TEST(PsWriter, SetupCarriesEachFeatureInAStoppedContextAndTheCopies) {
   PsJobSetup setup;
   setup.features = {{"PageSize", "A4", "<</PageSize[595 842]>>setpagedevice"}, {"Duplex", "None", "x\n"}};

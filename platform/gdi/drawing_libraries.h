@@ -1,0 +1,51 @@
+// cairo, fontconfig and FreeType, loaded when a device context first paints, matches a font or
+// reads a glyph, not when the platform is loaded: a job that draws nothing of its own (a PostScript
+// document without a watermark) maps none of them nor the seventeen libraries they bring. Calls go
+// through the tables below, named as the libraries name their functions.
+#pragma once
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace qvx::gdi {
+
+#define QVX_CAIRO_CALLS(X)                                                                                     \
+  X(cairo_clip) X(cairo_close_path) X(cairo_create) X(cairo_curve_to) X(cairo_destroy) X(cairo_fill)          \
+  X(cairo_image_surface_create) X(cairo_image_surface_get_data) X(cairo_image_surface_get_stride)             \
+  X(cairo_line_to) X(cairo_move_to) X(cairo_new_path) X(cairo_paint) X(cairo_rectangle) X(cairo_set_fill_rule) \
+  X(cairo_set_line_cap) X(cairo_set_line_join) X(cairo_set_line_width) X(cairo_set_source_rgb) X(cairo_stroke) \
+  X(cairo_surface_destroy) X(cairo_surface_flush) X(cairo_surface_status) X(cairo_surface_write_to_png)
+
+#define QVX_FONTCONFIG_CALLS(X)                                                                              \
+  X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontList) X(FcFontMatch) X(FcFontSetDestroy)             \
+  X(FcObjectSetBuild) X(FcObjectSetDestroy) X(FcPatternAddBool) X(FcPatternAddInteger) X(FcPatternAddString) \
+  X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternGetInteger) X(FcPatternGetString) X(FcWeightFromOpenType) \
+  X(FcWeightToOpenType)
+
+#define QVX_FREETYPE_CALLS(X)                                                                                  \
+  X(FT_Done_Face) X(FT_Get_Char_Index) X(FT_Get_Sfnt_Table) X(FT_Init_FreeType) X(FT_Load_Glyph) X(FT_New_Face) \
+  X(FT_Outline_Decompose) X(FT_Outline_Get_CBox) X(FT_Select_Charmap)
+
+#define QVX_LIBRARY_CALL(name) decltype(&::name) name;
+
+struct CairoCalls {
+  QVX_CAIRO_CALLS(QVX_LIBRARY_CALL)
+};
+
+struct FontCalls {
+  QVX_FONTCONFIG_CALLS(QVX_LIBRARY_CALL)
+  QVX_FREETYPE_CALLS(QVX_LIBRARY_CALL)
+};
+
+#undef QVX_LIBRARY_CALL
+
+// Loaded on the first call, then kept for the life of the process. A library that is not
+// installed ends the program with a message: the platform cannot draw without it.
+const CairoCalls& Cairo();
+const FontCalls& Fonts();
+
+}  // namespace qvx::gdi
