@@ -19,8 +19,10 @@ struct Space {
   uintptr_t next = 0x10000;
 };
 
+// Never destroyed: objects still open at exit (a window and the device context it owns) would
+// otherwise be destroyed while the map that holds them is being cleared, and reach back into it.
 Space& TheSpace() {
-  static Space space;
+  static Space& space = *new Space;
   return space;
 }
 

@@ -156,7 +156,9 @@ bool ThreadQueue::Next(MSG* message, HWND window, UINT first, UINT last, bool wa
   std::unique_lock lock(lock_);
   for (;;) {
     AnswerCalls(lock);
-    ReportChanges(lock);
+    // Input still queued is handled first, so a click or a typed word reaches the display as one
+    // change; a queue that never empties still reports within a frame.
+    if (!report_.empty() && (posted_.empty() || std::chrono::steady_clock::now() >= reportBy_)) ReportChanges(lock);
     bool ranTask = false;
     for (auto at = posted_.begin(); at != posted_.end(); ++at) {
       if (at->task) {
@@ -199,6 +201,10 @@ bool ThreadQueue::Next(MSG* message, HWND window, UINT first, UINT last, bool wa
       *message = paint;
       if (remove) paint_.erase(at);
       return true;
+    }
+    if (!report_.empty()) {
+      ReportChanges(lock);
+      continue;
     }
     if (!wait) return false;
     if (nextDue == std::chrono::steady_clock::time_point::max())
@@ -252,6 +258,7 @@ void ThreadQueue::NeedsPaint(HWND window) {
 void ThreadQueue::NeedsReport(HWND top) {
   if (top == nullptr) return;
   std::lock_guard guard(lock_);
+  if (report_.empty()) reportBy_ = std::chrono::steady_clock::now() + kReportWithin;
   report_.insert(top);
 }
 

@@ -89,6 +89,9 @@ class ThreadQueue {
   std::vector<Timer> timers_;
   std::vector<HWND> paint_;
   std::set<HWND> report_;
+  // When the changes waiting in report_ go to the display even while input is still queued.
+  std::chrono::steady_clock::time_point reportBy_{};
+  static constexpr std::chrono::milliseconds kReportWithin{16};
   bool dead_ = false;
   bool quit_ = false;
   int quitCode_ = 0;

@@ -44,7 +44,7 @@ std::recursive_mutex& WindowLock() {
 
 std::shared_ptr<Window> FindWindow(HWND window) {
   if (window == nullptr) return nullptr;
-  return Table().Find(reinterpret_cast<uintptr_t>(window));
+  return kTable.Find(reinterpret_cast<uintptr_t>(window));
 }
 
 std::shared_ptr<Window> CheckWindow(HWND window) {
@@ -54,13 +54,13 @@ std::shared_ptr<Window> CheckWindow(HWND window) {
 }
 
 HWND AddWindow(const std::shared_ptr<Window>& window) {
-  const uintptr_t value = Table().Reserve();
+  const uintptr_t value = kTable.Reserve();
   window->handle = reinterpret_cast<HWND>(value);
-  Table().Bind(value, window);
+  kTable.Bind(value, window);
   return window->handle;
 }
 
-std::shared_ptr<Window> RemoveWindow(HWND window) { return Table().Remove(reinterpret_cast<uintptr_t>(window)); }
+std::shared_ptr<Window> RemoveWindow(HWND window) { return kTable.Remove(reinterpret_cast<uintptr_t>(window)); }
 
 std::shared_ptr<const WindowClass> FindClass(LPCWSTR name, HINSTANCE instance) {
   RegisterPredefinedClasses();

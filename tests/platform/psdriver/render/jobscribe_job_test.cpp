@@ -27,13 +27,11 @@ namespace {
 
 using namespace qvx::psdriver;
 
-// One state root for the whole program (the platform fixes it at first use) with the demo printer
+// The program's fresh state root (the platform fixes it at first use) with the demo printer
 // installed by qvx, as a user would.
 const std::filesystem::path& StateRootWithPrinter() {
   static const std::filesystem::path root = [] {
-    const auto path = std::filesystem::temp_directory_path() / ("qvx-jobs-root-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    setenv("QVX_ROOT", path.c_str(), 1);
+    const std::filesystem::path path = getenv("QVX_ROOT");
     std::vector<std::string> args = {QVX_BINARY, "printer", "add", "Demo", "--ppd", QVX_DEMO_PPD, "--port",
                                      "file:" + (path / "port.prn").string()};
     std::vector<char*> argv;

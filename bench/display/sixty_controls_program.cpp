@@ -1,0 +1,78 @@
+// The benchmark's program: a small "Display benchmark" window whose "&Open" button opens a dialog
+// of 60 controls ("Sixty controls": labels, edit boxes, check boxes, buttons, OK and Cancel).
+// Each opening runs the real dialog code: template, WM_INITDIALOG, controls, modal loop.
+#include <windows.h>
+#include <winuser.h>
+
+#include <string>
+
+#include "dialog_template_builder.h"
+
+namespace {
+
+using B = qvx::testing::DialogTemplateBuilder;
+constexpr WORD kOpen = 10;
+
+std::u16string Numbered(const char16_t* stem, int n) {
+  std::u16string text = stem;
+  for (char c : std::to_string(n)) text += char16_t(c);
+  return text;
+}
+
+// 20 labels with 20 edit boxes, 10 check boxes, 8 buttons, OK and Cancel.
+B SixtyControls() {
+  B dialog(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, u"Sixty controls", 20, 20, 400, 250);
+  for (int i = 0; i < 20; ++i) {
+    const short x = short(7 + (i / 10) * 195), y = short(7 + (i % 10) * 16);
+    dialog.Item(B::kStatic, Numbered(u"Field &", i + 1) + u":", 0xFFFF, SS_LEFT, x, short(y + 2), 45, 8);
+    dialog.Item(B::kEdit, Numbered(u"value ", i + 1), WORD(100 + i), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
+                short(x + 50), y, 135, 13);
+  }
+  for (int i = 0; i < 10; ++i)
+    dialog.Item(B::kButton, Numbered(u"Option ", i + 1), WORD(200 + i), BS_AUTOCHECKBOX | WS_TABSTOP,
+                short(7 + (i % 5) * 78), short(172 + (i / 5) * 14), 75, 10);
+  for (int i = 0; i < 8; ++i)
+    dialog.Item(B::kButton, Numbered(u"Action ", i + 1), WORD(300 + i), BS_PUSHBUTTON | WS_TABSTOP,
+                short(7 + i * 49), short(205), 46, 14);
+  dialog.Item(B::kButton, u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 290, 229, 50, 14);
+  dialog.Item(B::kButton, u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 343, 229, 50, 14);
+  return dialog;
+}
+
+INT_PTR CALLBACK SixtyProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK LauncherProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  if (LOWORD(wParam) == kOpen) {
+    const B& sixty = *reinterpret_cast<const B*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    DialogBoxIndirectParamW(nullptr, sixty.Template(), dialog, SixtyProc, 0);
+    return TRUE;
+  }
+  if (LOWORD(wParam) == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int main() {
+  const B sixty = SixtyControls();
+  B launcher(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, u"Display benchmark", 0, 0, 120, 40);
+  launcher.Item(B::kButton, u"&Open", kOpen, BS_PUSHBUTTON | WS_TABSTOP, 7, 7, 50, 14)
+      .Item(B::kButton, u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 63, 7, 50, 14);
+  DialogBoxIndirectParamW(nullptr, launcher.Template(), nullptr, LauncherProc, reinterpret_cast<LPARAM>(&sixty));
+  return 0;
+}
