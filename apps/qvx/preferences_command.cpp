@@ -10,6 +10,7 @@
 
 #include "command.h"
 #include "devmode_fields.h"
+#include "display_session.h"
 #include "printer_handle.h"
 #include "printing_preferences.h"
 #include "public_devmode_fields.h"
@@ -23,13 +24,16 @@ constexpr LONG kSheetOk = 1;      // IDOK
 constexpr LONG kSheetCancel = 2;  // IDCANCEL
 
 constexpr std::string_view kUsage =
-    "qvx preferences -P PRINTER [--show]\n"
+    "qvx preferences -P PRINTER [--open | --show]\n"
+    "Shows the printing preferences on the running display, or on one started for them (its address\n"
+    "printed; --open opens it in the browser). OK or Apply stores them; OK exits 0, Cancel exits 1.\n"
     "--show lists the stored preferences: the public fields by their device-mode names, the driver's\n"
     "features by their keywords, then the plug-in's settings as qvx devmode show lists them.";
 
 struct Options {
   std::string printer;
   bool show = false;
+  bool open = false;
 };
 
 Options Parse(Args args) {
@@ -39,11 +43,14 @@ Options Parse(Args args) {
       options.printer = args[++i];
     } else if (args[i] == "--show") {
       options.show = true;
+    } else if (args[i] == "--open") {
+      options.open = true;
     } else {
       throw UsageError("unexpected argument '" + args[i] + "'");
     }
   }
   if (options.printer.empty()) throw UsageError("-P PRINTER is needed");
+  if (options.show && options.open) throw UsageError("--show lists the preferences; it opens nothing");
   return options;
 }
 
@@ -68,8 +75,9 @@ int Show(Printer& printer) {
 }
 
 // The document sheet of the driver, started from the stored preferences; OK stores what it shows.
-int Edit(Printer& printer, const std::string& name) {
+int Edit(Printer& printer, const std::string& name, bool open) {
   psdriver::DevmodeBuffer devmode = Preferences(printer);
+  const DisplaySession display("preferences", open);
   const LONG result = DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), devmode.get(),
                                           devmode.get(), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
   if (result == kSheetOk) return 0;
@@ -83,7 +91,7 @@ int Edit(Printer& printer, const std::string& name) {
 int RunPreferences(Args args) {
   const Options options = Parse(args);
   Printer printer(options.printer);
-  return options.show ? Show(printer) : Edit(printer, options.printer);
+  return options.show ? Show(printer) : Edit(printer, options.printer, options.open);
 }
 
 const CommandRegistration kRegistration(Command{

@@ -21,6 +21,7 @@
 #include "command.h"
 #include "devmode_fields.h"
 #include "plugin_devmode.h"
+#include "private_escape.h"
 #include "document_wrapper.h"
 #include "print_document.h"
 #include "printer_description.h"
@@ -330,6 +331,14 @@ class PrinterJob {
     if (EndPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
   }
 
+  // On a printer that prints one side at a time, a two-sided job asks the person to turn the
+  // stack once its fronts are out (the driver's own prompt, in a process of its own).
+  void PromptForOtherSide(const DEVMODEW& devmode) {
+    if (devmode.dmDuplex == DMDUP_SIMPLEX || ExtEscape(hdc_, ESCAPE_MANUAL_DUPLEX_AVAILABLE, 0, nullptr, 0, nullptr) <= 0)
+      return;
+    ExtEscape(hdc_, ESCAPE_SHOW_MANUAL_DUPLEX_PROMPT, 0, nullptr, 0, nullptr);
+  }
+
   void Finish() {
     started_ = false;
     if (EndDoc(hdc_) > 0) return;
@@ -475,6 +484,7 @@ int RunPrint(Args args) {
     }
   }
   if (totalPages > kQuietPages) std::fprintf(stderr, "\n");
+  job.PromptForOtherSide(*devmode.get());
   job.Finish();
   return 0;
 }

@@ -69,7 +69,8 @@ void LaunchManualDuplexPrompt() {
   DWORD needed = 0;
   const bool haveDirectory = GetPrinterDriverDirectoryW(nullptr, nullptr, 1, directory, sizeof(directory), &needed);
   WCHAR command[kCommandCharacters];
-  wsprintfW(command, u"rundll32 %s,CreateManualDuplexDlg", module);
+  // The path is quoted: the driver's folder is named after its model, which holds blanks.
+  wsprintfW(command, u"rundll32 \"%s\",CreateManualDuplexDlg", module);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);

@@ -6,7 +6,7 @@
 
 namespace panelkit {
 
-// Starts "rundll32 <this module>,CreateManualDuplexDlg" in the driver directory; the outcome is
+// Starts rundll32 "<this module>",CreateManualDuplexDlg in the driver directory; the outcome is
 // not reported.
 void LaunchManualDuplexPrompt();
 
