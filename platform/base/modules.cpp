@@ -48,12 +48,6 @@ std::string ResolveModulePath(const std::string& name) {
     return std::filesystem::absolute(name, ec).lexically_normal().string();
   const std::filesystem::path beside = qvx::base::ProgramDirectory() / name;
   if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
-  // The platform's own modules (the help viewer) live beside the platform library.
-  Dl_info self{};
-  if (dladdr(reinterpret_cast<void*>(&ResolveModulePath), &self) != 0 && self.dli_fname != nullptr) {
-    const std::filesystem::path system = std::filesystem::path(self.dli_fname).parent_path() / name;
-    if (std::filesystem::is_regular_file(system, ec)) return system.string();
-  }
   return name;
 }
 
