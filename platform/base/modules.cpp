@@ -51,6 +51,13 @@ std::string ResolveModulePath(const std::string& name) {
   return name;
 }
 
+// The running program is a module like the others: loading it by its path gives the program's own
+// handle, as on the platform (dlopen refuses to map a program a second time).
+bool IsRunningProgram(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::equivalent(path, "/proc/self/exe", ec);
+}
+
 }  // namespace
 
 extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
@@ -62,7 +69,7 @@ extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DW
   const std::string path = ResolveModulePath(qvx::base::ToUtf8(lpLibFileName));
   ModuleTable& table = Table();
   std::lock_guard guard(table.lock);
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(IsRunningProgram(path) ? nullptr : path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
