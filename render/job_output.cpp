@@ -47,7 +47,15 @@ HRESULT WriteToFile(const PluginDevmode& devmode, PVOID pBuf, DWORD cbBuffer, PD
   DWORD written = 0;
   const BOOL wrote = WriteFile(file, pBuf, cbBuffer, &written, nullptr);
   CloseHandle(file);
-  if (!wrote) return S_FALSE;
+  if (!wrote) {
+    // A job cut short is no job: the partial file goes (a device or FIFO keeps what it was sent),
+    // and later blocks find no file to append to.
+    WCHAR path[PATH_CAPACITY];
+    CopyPath(devmode, path);
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE) == 0) DeleteFileW(path);
+    return S_FALSE;
+  }
   *pcbWritten = written;
   return S_OK;
 }

@@ -29,6 +29,13 @@ struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The command was stopped by a signal (Ctrl+C, SIGTERM) and has cleaned up: main prints the
+// message and exits with 128 plus the signal's number, as a shell expects.
+struct Interrupted : Failure {
+  Interrupted(const std::string& message, int signal) : Failure(message), signal(signal) {}
+  int signal;
+};
+
 struct CommandRegistration {
   explicit CommandRegistration(Command command);
 };

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <qvx_platform.h>
+
 #include "command.h"
 #include "devmode_fields.h"
 #include "devmode_request.h"
@@ -70,30 +72,23 @@ std::vector<unsigned char> ReadPrefix(const std::string& path, size_t limit) {
   return bytes;
 }
 
-// Replaces path in one step, so that a failure leaves whatever it held before. The file is
-// readable by its owner only: the record can hold a job's PIN.
+// Writes the record as a file written on request is written: a regular file is replaced in one
+// step, so that a failure leaves whatever it held before; a device or FIFO is written into. A new
+// file is readable by its owner only: the record can hold a job's PIN.
 void WriteRecord(const std::string& path, const PluginDevmode& record) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw Failure("cannot write " + path + ": " + SystemError(errno));
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-  size_t written = 0;
   int error = 0;
-  while (written < sizeof(record) && error == 0) {
-    const ssize_t n = ::write(fd, bytes + written, sizeof(record) - written);
-    if (n > 0)
-      written += static_cast<size_t>(n);
-    else if (n == 0)
-      error = EIO;
-    else if (errno != EINTR)
-      error = errno;
+  QvxOutputFile* file = QvxOpenOutputFile(path.c_str(), 0600, &error);
+  if (file != nullptr) {
+    error = QvxWriteOutputFile(file, &record, sizeof record);
+    if (error == 0)
+      error = QvxCommitOutputFile(file);
+    else
+      QvxDiscardOutputFile(file);
   }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(temporary.c_str());
-    throw Failure("cannot write " + path + ": " + SystemError(error));
+    char message[1024];
+    QvxDescribeOutputError(path.c_str(), error, message, sizeof message);
+    throw Failure(message);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "devmode_fields.h"
 
+#include "escaped_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -300,9 +302,9 @@ std::string FormatField(const PluginDevmode& record, const FieldInfo& field) {
 
 void SetField(PluginDevmode& record, std::string_view name, std::string_view value) {
   const FieldInfo* field = FindDevmodeField(name);
-  if (field == nullptr) throw UsageError("unknown field '" + std::string(name) + "'");
+  if (field == nullptr) throw UsageError("unknown field '" + EscapedText(name) + "'");
   const auto refuse = [&] {
-    return UsageError(field->name + ": " + std::string(value) + " is not valid; valid values are " + field->validValues);
+    return UsageError(field->name + ": " + EscapedText(value) + " is not valid; valid values are " + field->validValues);
   };
 
   std::vector<unsigned char> bytes;

@@ -2,13 +2,13 @@
 // the browser. The server is a program of its own, so qvx itself (which prints) never loads the
 // HTTP and JSON code.
 #include <unistd.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <qvx_platform.h>
 
 #include "command.h"
 
@@ -21,8 +21,16 @@ constexpr std::string_view kUsage =
     "Prints the desktop's address (http://127.0.0.1:PORT/?token=TOKEN) and shows the windows of the\n"
     "programs of this state root there until stopped (Ctrl+C).";
 
+// The server lives beside qvx.
+std::string ServerProgram() {
+  WCHAR path[4096];
+  const DWORD length = GetModuleFileNameW(nullptr, path, 4096);
+  if (length == 0 || length >= 4096) throw Failure("cannot find the program's own folder");
+  return (std::filesystem::path(std::u16string(path, length)).parent_path() / "qvx-display-server").string();
+}
+
 int Run(Args args) {
-  const std::string server = (QvxProgramDirectory() / "qvx-display-server").string();
+  const std::string server = ServerProgram();
   std::vector<std::string> words{"qvx display"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -1,4 +1,5 @@
 // qvx job: lists jobs with their outcome, sends a job whose port failed again, removes a job.
+#include <qvx_platform.h>
 #include <winspool.h>
 
 #include <charconv>
@@ -10,6 +11,7 @@
 #include "printer_handle.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
+#include "text_codes.h"
 
 namespace qvx {
 
@@ -19,14 +21,26 @@ constexpr std::string_view kUsage =
     "qvx job list [-P PRINTER]\n"
     "       qvx job resend ID\n"
     "       qvx job remove ID\n"
-    "A job whose port failed keeps its bytes until it is resent or removed. Printed jobs stay\n"
-    "listed without their bytes, the newest 500 of them; older ones leave the list.";
+    "A job whose port failed keeps its bytes until it is resent or removed; so does an interrupted job\n"
+    "(its qvx print was killed) whose bytes were all spooled. Printed jobs stay listed without their\n"
+    "bytes, the newest 500 of them; older ones leave the list. TO is \"printer\" or the file of print -o.";
 
 std::string StateOf(DWORD status) {
+  if (status & QVX_JOB_STATUS_INTERRUPTED) return "interrupted";
   if (status & JOB_STATUS_ERROR) return "error";
   if (status & JOB_STATUS_PRINTED) return "printed";
   if (status & JOB_STATUS_PRINTING) return "printing";
   return "spooling";
+}
+
+// "printer" for a job sent to its printer, "file PATH" for one written into a file (print -o).
+std::string DestinationOf(HANDLE printer, DWORD id) {
+  DWORD needed = 0;
+  QvxGetJobOutputFile(printer, id, nullptr, 0, &needed);
+  std::u16string file(needed, u'\0');
+  if (needed == 0 || !QvxGetJobOutputFile(printer, id, file.data(), needed, &needed)) return "?";
+  file.resize(needed - 1);
+  return file.empty() ? "printer" : "file " + ToUtf8(file);
 }
 
 DWORD ParseJobId(const std::string& text) {
@@ -45,8 +59,9 @@ void ListPrinterJobs(const std::string& printerName) {
   });
   for (DWORD i = 0; i < count; ++i) {
     const JOB_INFO_2W& job = jobs.as<JOB_INFO_2W>()[i];
-    std::printf("%u\t%s\t%s\t%s\t%u\t%s\t%s\n", job.JobId, Text(job.pPrinterName).c_str(), Text(job.pUserName).c_str(),
-                StateOf(job.Status).c_str(), job.Size, Text(job.pDocument).c_str(), Text(job.pStatus).c_str());
+    std::printf("%u\t%s\t%s\t%s\t%u\t%s\t%s\t%s\n", job.JobId, Text(job.pPrinterName).c_str(),
+                Text(job.pUserName).c_str(), StateOf(job.Status).c_str(), job.Size, Text(job.pDocument).c_str(),
+                DestinationOf(printer.handle(), job.JobId).c_str(), Text(job.pStatus).c_str());
   }
 }
 
@@ -56,7 +71,7 @@ int List(Args args) {
     only = args[1];
   else if (!args.empty())
     throw UsageError("list takes only -P PRINTER");
-  std::printf("ID\tPRINTER\tOWNER\tSTATE\tBYTES\tDOCUMENT\tERROR\n");
+  std::printf("ID\tPRINTER\tOWNER\tSTATE\tBYTES\tDOCUMENT\tTO\tERROR\n");
   if (only) {
     ListPrinterJobs(*only);
     return 0;

@@ -1,13 +1,18 @@
 // qvx print: prints PostScript and PDF documents as one job through a printer's driver, with the
 // user's printing preferences and the command line's settings, to the printer or into a file.
-#include <stdlib.h>
+#include <fcntl.h>
 #include <printoem.h>
 #include <qvx_platform.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <winspool.h>
 
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -24,10 +29,13 @@
 #include "document_wrapper.h"
 #include "plugin_devmode.h"
 #include "print_document.h"
+#include "pin_input.h"
+#include "print_signals.h"
 #include "printer_description.h"
 #include "printer_handle.h"
 #include "printing_preferences.h"
 #include "private_escape.h"
+#include "spooler_cli.h"
 #include "text_codes.h"
 #include "text_document.h"
 #include "uel_filter.h"
@@ -41,10 +49,13 @@ constexpr std::string_view kUsage =
     "                 [--duplex none|long|short] [--orientation portrait|landscape]\n"
     "                 [--nup 1|2|4|6|9|16|booklet] [--paper NAME] [--encoding utf-8|windows-1252]\n"
     "                 [--feature KEYWORD=OPTION]...\n"
-    "                 [--hold confidential|reserve|repeat|verify --user U [--pin NNNN]]\n"
+    "                 [--hold confidential|reserve|repeat|verify --user U [--pin [NNNN] | --pin-file FILE]]\n"
     "                 [--fax NUMBER --station ID [--recipient NAME]]\n"
     "                 [--watermark NAME [--watermark-other NAME --watermark-order first-other|odd-even]\n"
-    "                  [--watermark-over]] [--] DOCUMENT...";
+    "                  [--watermark-over]] [--] DOCUMENT...\n"
+    "--pin without digits after it asks for the PIN on the terminal, without showing it; --pin-file\n"
+    "reads it from the first line of FILE. Either keeps it out of the process list.\n"
+    "Ctrl+C cancels the job: nothing is printed and nothing is left behind.";
 
 // Documents with more pages than this report their progress.
 constexpr size_t kQuietPages = 5;
@@ -71,6 +82,10 @@ std::string OneOf(const std::string& option, const std::string& value, std::init
     list += list.empty() ? v : std::string(", ") + v;
   }
   throw UsageError(option + " must be one of " + list + ", not '" + value + "'");
+}
+
+bool IsDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "NAME=VALUE" split at its first '='.
@@ -142,7 +157,9 @@ Options Parse(Args args) {
     } else if (arg == "--user") {
       field("holdUserName", value(i));
     } else if (arg == "--pin") {
-      field("holdPin", value(i));
+      field("holdPin", i + 1 < args.size() && IsDigits(args[i + 1]) ? args[++i] : AskForPin());
+    } else if (arg == "--pin-file") {
+      field("holdPin", ReadPinFile(value(i)));
     } else if (arg == "--fax") {
       field("outputOption", "3");
       field("faxCover.recipientFax", value(i));
@@ -162,23 +179,50 @@ Options Parse(Args args) {
   return options;
 }
 
-// A scratch folder for converted documents, removed with everything in it.
+// A scratch folder for converted documents, removed with everything in it. It is locked while in
+// use, so that one left by a qvx print that was killed is removed by the next one.
 class WorkDir {
  public:
   WorkDir() {
     const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/qvx-print-XXXXXX";
+    const std::filesystem::path parent = tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
+    RemoveAbandoned(parent);
+    std::string pattern = (parent / (std::string(kPrefix) + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) throw Failure("cannot create a temporary folder: " + std::string(std::strerror(errno)));
     path_ = pattern;
+    lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
   }
   ~WorkDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+    if (lock_ >= 0) ::close(lock_);
   }
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  static constexpr const char* kPrefix = "qvx-print-";
+
+  // The user's own scratch folders that nobody holds and that are not brand new (one made this
+  // instant may not be locked yet).
+  static void RemoveAbandoned(const std::filesystem::path& parent) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+      if (entry.path().filename().string().rfind(kPrefix, 0) != 0) continue;
+      struct stat info {};
+      if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+          std::time(nullptr) - info.st_mtime < kSettleSeconds)
+        continue;
+      const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd < 0) continue;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove_all(entry.path(), ec);
+      ::close(fd);
+    }
+  }
+  static constexpr int kSettleSeconds = 10;
+
   std::filesystem::path path_;
+  int lock_ = -1;
 };
 
 void Select(const Printer& printer, DEVMODEW* devmode, std::string_view feature, std::string_view option) {
@@ -286,9 +330,10 @@ class PrinterJob {
   }
 
   void Start(const std::u16string& name, const std::optional<std::u16string>& output) {
+    output_ = output;
     DOCINFOW info{sizeof(DOCINFOW), name.c_str(), output ? output->c_str() : nullptr, nullptr, 0};
     const int job = StartDocW(hdc_, &info);
-    if (job <= 0) throw Failure("the printer did not accept the job");
+    if (job <= 0) throw Failure(Unfinished(GetLastError()));
     jobId_ = static_cast<DWORD>(job);
     started_ = true;
   }
@@ -297,11 +342,13 @@ class PrinterJob {
 
   // A page of text, drawn with the graphics calls.
   void TextPage(const TextLayout& layout, const std::vector<std::u16string>& lines) {
-    if (StartPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
+    CancelOnSignals::Check();
+    if (StartPage(hdc_) <= 0) throw Failure(Unfinished(GetLastError()));
     cells_->BeforeContent(hdc_);
     DrawTextPage(hdc_, layout, lines);
     cells_->AfterContent(hdc_);
-    if (EndPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
+    if (EndPage(hdc_) <= 0) throw Failure(Unfinished(GetLastError()));
+    ++pages_;
   }
   TextLayout LayOut() const { return LayOutText(hdc_); }
 
@@ -322,13 +369,15 @@ class PrinterJob {
   }
 
   void Page(const std::filesystem::path& file, const DscPage& page, int document, bool turn) {
-    if (StartPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
+    CancelOnSignals::Check();
+    if (StartPage(hdc_) <= 0) throw Failure(Unfinished(GetLastError()));
     cells_->BeforeContent(hdc_);
     Pass(PageHeader(document, Placement(turn), page.media));
     PassRange(file, page.range);
     Pass(PageFooter());
     cells_->AfterContent(hdc_);
-    if (EndPage(hdc_) <= 0) throw Failure("the printer did not accept a page");
+    if (EndPage(hdc_) <= 0) throw Failure(Unfinished(GetLastError()));
+    ++pages_;
   }
 
   // On a printer that prints one side at a time, a two-sided job asks the person to turn the
@@ -339,19 +388,31 @@ class PrinterJob {
     ExtEscape(hdc_, ESCAPE_SHOW_MANUAL_DUPLEX_PROMPT, 0, nullptr, 0, nullptr);
   }
 
+  // Ends the job and says what became of it, as lp does: the job, where it went, its pages.
   void Finish() {
     started_ = false;
-    if (EndDoc(hdc_) > 0) return;
-    // The spooler keeps a job whose port failed, with the reason.
+    const bool ended = EndDoc(hdc_) > 0;
+    const DWORD error = GetLastError();
+    CancelOnSignals::Check();
+    const std::string id = std::to_string(jobId_);
     DWORD needed = 0;
     GetJobW(printer_.handle(), jobId_, 1, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
+    std::vector<uint64_t> info(needed / sizeof(uint64_t) + 1);
     const auto* job = reinterpret_cast<const JOB_INFO_1W*>(info.data());
-    if (needed < sizeof(JOB_INFO_1W) || !GetJobW(printer_.handle(), jobId_, 1, info.data(), needed, &needed))
-      throw Failure("the job could not be completed");
-    const std::string id = std::to_string(jobId_);
-    throw Failure("job " + id + " was not delivered: " + (job->pStatus != nullptr ? ToUtf8(job->pStatus) : "") +
-                  "\nits bytes are kept; 'qvx job resend " + id + "' sends it again");
+    const bool known = needed >= sizeof(JOB_INFO_1W) &&
+                       GetJobW(printer_.handle(), jobId_, 1, reinterpret_cast<LPBYTE>(info.data()), needed, &needed);
+    if (ended) {
+      const std::string pages = std::to_string(pages_) + (pages_ == 1 ? " page" : " pages");
+      const std::string where = output_ ? "written to " + ToUtf8(*output_)
+                                        : "sent to printer '" + ToUtf8(printer_.name()) + "'";
+      std::printf("job %s %s: %s\n", id.c_str(), where.c_str(), pages.c_str());
+      return;
+    }
+    // A job whose port failed stays with its bytes and the reason.
+    if (known && error == ERROR_WRITE_FAULT && job->pStatus != nullptr)
+      throw Failure("job " + id + " was not delivered: " + ToUtf8(job->pStatus) + "\nits bytes are kept; 'qvx job resend " +
+                    id + "' sends it again");
+    throw Failure(Unfinished(error));
   }
 
  private:
@@ -394,16 +455,40 @@ class PrinterJob {
     }
   }
 
+  // Why the job could not be spooled or written, from the platform's error code.
+  std::string Unfinished(DWORD error) const {
+    const std::string cause = SpoolerError(error);
+    return output_ ? "cannot write " + ToUtf8(*output_) + ": " + cause : "the job could not be spooled: " + cause;
+  }
+
   Printer& printer_;
+  std::optional<std::u16string> output_;
   DWORD jobId_ = 0;
+  size_t pages_ = 0;  // the document's pages printed
   HDC hdc_ = nullptr;
   bool started_ = false;
   PageCells* cells_ = nullptr;
 };
 
-// A document as read before the job starts: its text, or its PostScript.
+// Shown while a job goes to its port, once the sending takes long enough to be worth showing.
+void WINAPI ShowDeliveryProgress(DWORD, ULONGLONG sent, ULONGLONG total) {
+  static const auto start = std::chrono::steady_clock::now();
+  static bool shown = false;
+  if (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
+  shown = true;
+  std::fprintf(stderr, "\rqvx print: sent %llu of %llu KB", static_cast<unsigned long long>(sent / 1024),
+               static_cast<unsigned long long>(total / 1024));
+  if (sent == total) std::fprintf(stderr, "\n");
+}
+
+// A document as read before the job starts: a text (read again, line by line, as it prints) in
+// its encoding, or its PostScript.
+struct TextFile {
+  std::filesystem::path path;
+  TextEncoding encoding;
+};
 struct ReadDocument {
-  std::optional<TextDocument> text;
+  std::optional<TextFile> text;
   PostScriptDocument postscript;
 };
 
@@ -417,7 +502,7 @@ std::optional<ReadDocument> Read(const std::string& path, const Options& options
     case DocumentKind::Binary:
       throw Failure(path + ": not a PostScript, PDF or text document: it holds NUL bytes, which text does not");
     case DocumentKind::Text:
-      return ReadDocument{ReadTextDocument(path, options.encoding), {}};
+      return ReadDocument{TextFile{path, ResolveEncoding(path, options.encoding)}, {}};
     case DocumentKind::PostScript:
     case DocumentKind::Pdf:
       break;
@@ -431,6 +516,7 @@ std::optional<ReadDocument> Read(const std::string& path, const Options& options
 }
 
 int RunPrint(Args args) {
+  const CancelOnSignals cancelOnSignals;
   const Options options = Parse(args);
   Printer printer(options.printer);
   DevmodeBuffer devmode = Preferences(printer);
@@ -448,6 +534,7 @@ int RunPrint(Args args) {
   size_t totalPages = 0;
   for (const std::string& path : options.documents) {
     std::optional<ReadDocument> document = Read(path, options, work.path(), job.Paper());
+    CancelOnSignals::Check();
     if (!document) continue;
     if (!document->text && record.blockPostScriptEscapes)
       throw Failure("PostScript and PDF documents cannot be printed while blockPostScriptEscapes is set: the driver "
@@ -472,7 +559,10 @@ int RunPrint(Args args) {
   for (size_t d = 0; d < documents.size(); ++d) {
     if (documents[d].text) {
       const TextLayout layout = job.LayOut();
-      for (const std::vector<std::u16string>& lines : Paginate(*documents[d].text, layout)) job.TextPage(layout, lines);
+      TextPager pager(layout, [&](std::vector<std::u16string>&& lines) { job.TextPage(layout, lines); });
+      ReadTextLines(documents[d].text->path, documents[d].text->encoding,
+                    [&](std::u16string&& line) { pager.Add(line); });
+      pager.Finish();
       continue;
     }
     const PostScriptDocument& document = documents[d].postscript;
@@ -485,6 +575,7 @@ int RunPrint(Args args) {
   }
   if (totalPages > kQuietPages) std::fprintf(stderr, "\n");
   job.PromptForOtherSide(*devmode.get());
+  QvxSetDeliveryProgress(ShowDeliveryProgress);
   job.Finish();
   return 0;
 }

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "display_session.h"
+#include "escaped_text.h"
 #include "printer_handle.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
@@ -22,10 +24,12 @@ constexpr std::string_view kUsage =
     "qvx printer add NAME --ppd FILE [--port URI]\n"
     "       qvx printer list\n"
     "       qvx printer show NAME\n"
-    "       qvx printer remove NAME\n"
+    "       qvx printer set NAME --port URI\n"
+    "       qvx printer remove NAME [--force]\n"
     "       qvx printer properties NAME [--open]\n"
     "URI is file:PATH, socket://HOST[:PORT] (port 9100 unless given) or cups:QUEUE; without --port,\n"
-    "jobs go to a file named after the printer below the state folder's output folder.";
+    "jobs go to a file named after the printer below the state folder's output folder.\n"
+    "A printer whose jobs wait to be resent is not removed without --force, which drops them.";
 
 // The plug-ins live in the lib folder beside the program's bin folder.
 std::filesystem::path ModuleFolder() {
@@ -73,7 +77,16 @@ int Add(Args args) {
   info.pDriverName = driver.data();
   info.pPortName = portText.data();
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  if (printer == nullptr) throw Failure("printer '" + name + "': " + SpoolerError(GetLastError()));
+  if (printer == nullptr) {
+    const DWORD error = GetLastError();
+    // A refused printer installs nothing: a driver brought in for it goes again.
+    if (!package.alreadyInstalled) DeletePrinterDriverExW(nullptr, nullptr, driver.data(), DPD_DELETE_ALL_FILES, 0);
+    if (error == ERROR_INVALID_PRINTER_NAME)
+      throw Failure("'" + EscapedText(name) +
+                    "' cannot be a printer name: it takes 1 to 220 characters, none of them a control character, "
+                    "'\\' or ','");
+    throw Failure("printer '" + name + "': " + SpoolerError(error));
+  }
   ClosePrinter(printer);
   std::printf("added printer '%s' on port %s\n", name.c_str(), ToUtf8(portText).c_str());
   // The default port is a file port, "file:PATH".
@@ -117,20 +130,50 @@ int Show(Args args) {
   return 0;
 }
 
-int Remove(Args args) {
-  if (args.size() != 1) throw UsageError("remove needs one printer name");
+// Sets the printer's port: jobs kept after a failed send go to the new port when resent.
+int Set(Args args) {
+  if (args.size() != 3 || args[1] != "--port") throw UsageError("set needs a printer name and --port URI");
   const Printer printer(args[0]);
-  DWORD unsent = 0;
+  std::string reason;
+  std::u16string port;
+  if (!QvxNormalizePort(FromUtf8(args[2]), &port, &reason)) throw Failure("port '" + args[2] + "': " + reason);
+  const SpoolerAnswer settings("printer '" + args[0] + "'", [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
+    return GetPrinterW(printer.handle(), 2, buffer, size, needed);
+  });
+  PRINTER_INFO_2W info = *settings.as<PRINTER_INFO_2W>();
+  info.pPortName = port.data();
+  if (!SetPrinterW(printer.handle(), 2, reinterpret_cast<LPBYTE>(&info), 0))
+    throw Failure("printer '" + args[0] + "': " + SpoolerError(GetLastError()));
+  std::printf("printer '%s' now uses port %s\n", Text(info.pPrinterName).c_str(), ToUtf8(port).c_str());
+  return 0;
+}
+
+int Remove(Args args) {
+  const bool force = args.size() == 2 && args[1] == "--force";
+  if (args.size() != 1 && !force) throw UsageError("remove needs one printer name, and --force at most");
+  const Printer printer(args[0]);
+  std::vector<std::string> waiting;  // jobs that have not reached the printer, as "ID (DOCUMENT)"
   {
     DWORD count = 0;
     const SpoolerAnswer jobs("the jobs of printer '" + args[0] + "'", [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
       return EnumJobsW(printer.handle(), 0, ~DWORD(0), 1, buffer, size, needed, &count);
     });
-    for (DWORD i = 0; i < count; ++i) unsent += (jobs.as<JOB_INFO_1W>()[i].Status & JOB_STATUS_ERROR) ? 1 : 0;
+    for (DWORD i = 0; i < count; ++i) {
+      const JOB_INFO_1W& job = jobs.as<JOB_INFO_1W>()[i];
+      if ((job.Status & JOB_STATUS_PRINTED) == 0)
+        waiting.push_back(std::to_string(job.JobId) + " (" + Text(job.pDocument) + ")");
+    }
   }
+  std::string list;
+  for (const std::string& job : waiting) list += (list.empty() ? "" : ", ") + job;
+  if (!waiting.empty() && !force)
+    throw Failure("printer '" + args[0] + "' has " + std::to_string(waiting.size()) +
+                  " job(s) that did not reach it: " + list +
+                  "\nresend them (qvx job resend ID, after qvx printer set NAME --port URI if the port is wrong), "
+                  "remove them (qvx job remove ID), or drop them with the printer: qvx printer remove NAME --force");
   if (!DeletePrinter(printer.handle())) throw Failure("printer '" + args[0] + "': " + SpoolerError(GetLastError()));
   std::printf("removed printer '%s'\n", args[0].c_str());
-  if (unsent > 0) std::printf("dropped %u job(s) its port had failed to take\n", unsent);
+  if (!waiting.empty()) std::printf("dropped %zu job(s) that had not reached it: %s\n", waiting.size(), list.c_str());
   return 0;
 }
 
@@ -152,11 +195,12 @@ int Run(Args args) {
   if (verb == "add") return Add(args.subspan(1));
   if (verb == "list") return List(args.subspan(1));
   if (verb == "show") return Show(args.subspan(1));
+  if (verb == "set") return Set(args.subspan(1));
   if (verb == "remove") return Remove(args.subspan(1));
   throw UsageError("unknown subcommand '" + verb + "'");
 }
 
-const CommandRegistration registration({"printer", "install, list, show and remove printers", kUsage, Run});
+const CommandRegistration registration({"printer", "install, list, show, change and remove printers", kUsage, Run});
 
 }  // namespace
 

@@ -12,10 +12,7 @@
 namespace qvx {
 
 Printer::Printer(const std::string& name) : name_(FromUtf8(name)) {
-  if (OpenPrinterW(name_.data(), &handle_, nullptr)) return;
-  const DWORD error = GetLastError();
-  if (error == ERROR_INVALID_PRINTER_NAME) throw Failure("no printer named '" + name + "'");
-  throw Failure("printer '" + name + "': " + SpoolerError(error));
+  if (!OpenPrinterW(name_.data(), &handle_, nullptr)) throw Failure(PrinterOpenError(name, GetLastError()));
 }
 
 Printer::~Printer() { ClosePrinter(handle_); }

@@ -37,30 +37,6 @@ void Check(LONG result) {
   if (result != ERROR_SUCCESS) Fail(result);
 }
 
-struct KeyName {
-  HKEY root;
-  std::string rootName;  // as shown: the long form
-  std::string path;      // below the root, without leading or trailing backslash
-  std::string shown() const { return path.empty() ? rootName : rootName + "\\" + path; }
-};
-
-KeyName ParseKey(const std::string& text) {
-  const size_t slash = text.find('\\');
-  std::string root = text.substr(0, slash);
-  for (char& c : root) c = char(std::toupper(static_cast<unsigned char>(c)));
-  KeyName key;
-  if (root == "HKCU" || root == "HKEY_CURRENT_USER") {
-    key = {HKEY_CURRENT_USER, "HKEY_CURRENT_USER", ""};
-  } else if (root == "HKU" || root == "HKEY_USERS") {
-    key = {HKEY_USERS, "HKEY_USERS", ""};
-  } else {
-    throw UsageError("the key must begin with HKEY_CURRENT_USER (HKCU) or HKEY_USERS (HKU): '" + text + "'");
-  }
-  if (slash != std::string::npos) key.path = text.substr(slash + 1);
-  while (!key.path.empty() && key.path.back() == '\\') key.path.pop_back();
-  return key;
-}
-
 // An open key, closed when done.
 struct KeyCloser {
   void operator()(HKEY__* key) const { RegCloseKey(key); }

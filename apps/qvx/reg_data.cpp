@@ -6,6 +6,7 @@
 #include <winreg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -174,6 +175,23 @@ std::vector<BYTE> RegDataOfText(DWORD type, std::string_view text, std::string_v
     default:
       return ParseHex(text);
   }
+}
+
+KeyName ParseKey(const std::string& text) {
+  const size_t slash = text.find('\\');
+  std::string root = text.substr(0, slash);
+  for (char& c : root) c = char(std::toupper(static_cast<unsigned char>(c)));
+  KeyName key;
+  if (root == "HKCU" || root == "HKEY_CURRENT_USER") {
+    key = {HKEY_CURRENT_USER, "HKEY_CURRENT_USER", ""};
+  } else if (root == "HKU" || root == "HKEY_USERS") {
+    key = {HKEY_USERS, "HKEY_USERS", ""};
+  } else {
+    throw UsageError("the key must begin with HKEY_CURRENT_USER (HKCU) or HKEY_USERS (HKU): '" + text + "'");
+  }
+  if (slash != std::string::npos) key.path = text.substr(slash + 1);
+  while (!key.path.empty() && key.path.back() == '\\') key.path.pop_back();
+  return key;
 }
 
 }  // namespace qvx

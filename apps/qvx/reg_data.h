@@ -1,4 +1,5 @@
-// Registry value data as the reg command shows and takes it: type names and text forms.
+// Registry keys and value data as the reg command shows and takes them: key paths, type names and
+// text forms.
 #pragma once
 
 #include <optional>
@@ -6,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "windef.h"
+#include "winreg.h"
 
 namespace qvx {
 
@@ -21,5 +22,16 @@ std::string RegDataText(DWORD type, const std::vector<BYTE>& data);
 // The bytes stored for `text` given as data of `type`; `separator` splits REG_MULTI_SZ strings.
 // Throws UsageError for text that is not data of that type.
 std::vector<BYTE> RegDataOfText(DWORD type, std::string_view text, std::string_view separator);
+
+// A key as given on the command line: its root key and the path below it.
+struct KeyName {
+  HKEY root;
+  std::string rootName;  // as shown: the long form
+  std::string path;      // below the root, without trailing backslashes
+  std::string shown() const { return path.empty() ? rootName : rootName + "\\" + path; }
+};
+
+// "HKCU\\Software\\X" and the like; throws UsageError for a root the command does not take.
+KeyName ParseKey(const std::string& text);
 
 }  // namespace qvx

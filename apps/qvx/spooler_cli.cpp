@@ -1,12 +1,21 @@
 #include "text_codes.h"
 #include "spooler_cli.h"
 
+#include <qvx_platform.h>
+
 #include "command.h"
 #include "reg_data.h"
 
 namespace qvx {
 
 std::string Text(LPCWSTR text) { return text == nullptr ? std::string() : ToUtf8(text); }
+
+std::string StateRootText() {
+  std::string root(QvxGetStateRoot(nullptr, 0), '\0');
+  QvxGetStateRoot(root.data(), DWORD(root.size()));
+  root.pop_back();
+  return root;
+}
 
 std::string SpoolerError(DWORD code) {
   switch (code) {
@@ -24,13 +33,35 @@ std::string SpoolerError(DWORD code) {
       return "the port failed";
     case ERROR_INVALID_PRINTER_STATE:
       return "the job has no bytes left to send";
+    case ERROR_DISK_FULL:
+      return "the disk is full: free some space and try again";
+    case ERROR_WRITE_PROTECT:
+      return "the file system is read-only";
+    case ERROR_ACCESS_DENIED:
+      return "permission denied";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "no such file or folder";
+    case ERROR_NOT_READY:
+      return "nothing is reading from it (a FIFO needs a reader, a device its printer switched on)";
+    case ERROR_TIMEOUT:
+      return "it took no data for a minute";
+    case ERROR_CANCELLED:
+      return "cancelled";
     case ERROR_CANTOPEN:
     case ERROR_CANTREAD:
     case ERROR_CANTWRITE:
-      return "the spool database cannot be used";
+      return "the spool database below " + StateRootText() + " cannot be used";
     default:
       return "spooler error " + std::to_string(code);
   }
+}
+
+std::string PrinterOpenError(const std::string& name, DWORD code) {
+  if (code == ERROR_INVALID_PRINTER_NAME) return "no printer named '" + name + "' (qvx printer list shows them)";
+  if (code == ERROR_WRITE_PROTECT || code == ERROR_ACCESS_DENIED || code == ERROR_DISK_FULL)
+    return "cannot use the state folder " + StateRootText() + ": " + SpoolerError(code);
+  return "printer '" + name + "': " + SpoolerError(code);
 }
 
 SpoolerAnswer::SpoolerAnswer(const std::string& what, const Query& query) {

@@ -19,6 +19,12 @@ std::string Text(LPCWSTR text);
 // The spooler's error code in words.
 std::string SpoolerError(DWORD code);
 
+// The platform's state folder.
+std::string StateRootText();
+
+// Why a printer of that name could not be opened.
+std::string PrinterOpenError(const std::string& name, DWORD code);
+
 // The answer of a query in the spooler's buffer protocol; Failure naming `what` when it fails.
 class SpoolerAnswer {
  public:

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "command.h"
 #include "text_codes.h"
@@ -12,7 +11,6 @@
 namespace qvx {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr int kPointSize = 10;
 constexpr int kTabStop = 8;
 constexpr char16_t kFormFeed = u'\f';
@@ -31,38 +29,6 @@ std::u16string ExpandTabs(std::u16string_view line) {
 }
 
 }  // namespace
-
-TextDocument DecodeText(std::string_view bytes, TextEncoding encoding) {
-  if (encoding == TextEncoding::Detect) encoding = IsUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
-  if (encoding == TextEncoding::Utf8 && bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
-  // Line ends are single bytes in both encodings and never inside a UTF-8 sequence, so the bytes
-  // split into lines before they are decoded.
-  const auto decode = [encoding](std::string_view line) {
-    return encoding == TextEncoding::Windows1252 ? FromAnsi(line) : FromUtf8(line);
-  };
-  TextDocument document;
-  size_t start = 0;
-  for (size_t at = 0; at < bytes.size();) {
-    const char c = bytes[at];
-    if (c != '\n' && c != '\r') {
-      ++at;
-      continue;
-    }
-    document.lines.push_back(decode(bytes.substr(start, at - start)));
-    at += c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-    start = at;
-  }
-  if (start < bytes.size()) document.lines.push_back(decode(bytes.substr(start)));
-  return document;
-}
-
-TextDocument ReadTextDocument(const std::filesystem::path& path, TextEncoding encoding) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure(path.string() + ": cannot read the document");
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw Failure(path.string() + ": cannot read the document");
-  return DecodeText(bytes, encoding);
-}
 
 TextLayout LayOutText(HDC hdc) {
   const int dpiX = GetDeviceCaps(hdc, LOGPIXELSX);
@@ -94,33 +60,48 @@ TextLayout LayOutText(HDC hdc) {
   return layout;
 }
 
-std::vector<std::vector<std::u16string>> Paginate(const TextDocument& document, const TextLayout& layout) {
-  std::vector<std::vector<std::u16string>> pages(1);
-  const auto add = [&](std::u16string line) {
-    if (static_cast<int>(pages.back().size()) == layout.lines) pages.emplace_back();
-    pages.back().push_back(std::move(line));
-  };
-  // A long line wraps at the layout's columns.
-  const auto addWrapped = [&](const std::u16string& line) {
-    for (size_t at = 0; at < line.size(); at += static_cast<size_t>(layout.columns))
-      add(line.substr(at, static_cast<size_t>(layout.columns)));
-  };
-  for (const std::u16string& source : document.lines) {
-    std::u16string_view rest = source;
-    // Each form feed ends the page; the text after it starts the next one.
-    for (size_t feed = rest.find(kFormFeed); feed != std::u16string_view::npos; feed = rest.find(kFormFeed)) {
-      if (feed > 0) addWrapped(ExpandTabs(rest.substr(0, feed)));
-      pages.emplace_back();
-      rest.remove_prefix(feed + 1);
-    }
-    const std::u16string line = ExpandTabs(rest);
-    if (line.empty()) {
-      if (rest.size() == source.size()) add(u"");
-      continue;
-    }
-    addWrapped(line);
+TextPager::TextPager(const TextLayout& layout, PageSink sink) : layout_(layout), sink_(std::move(sink)) {}
+
+void TextPager::EndPage() {
+  sink_(std::move(page_));
+  page_.clear();
+  ++pages_;
+}
+
+// A long line wraps at the layout's columns.
+void TextPager::AddWrapped(const std::u16string& line) {
+  for (size_t at = 0; at < line.size(); at += static_cast<size_t>(layout_.columns)) {
+    if (static_cast<int>(page_.size()) == layout_.lines) EndPage();
+    page_.push_back(line.substr(at, static_cast<size_t>(layout_.columns)));
   }
-  if (pages.size() > 1 && pages.back().empty()) pages.pop_back();
+}
+
+void TextPager::Add(std::u16string_view source) {
+  std::u16string_view rest = source;
+  // Each form feed ends the page; the text after it starts the next one.
+  for (size_t feed = rest.find(kFormFeed); feed != std::u16string_view::npos; feed = rest.find(kFormFeed)) {
+    if (feed > 0) AddWrapped(ExpandTabs(rest.substr(0, feed)));
+    EndPage();
+    rest.remove_prefix(feed + 1);
+  }
+  const std::u16string line = ExpandTabs(rest);
+  if (!line.empty()) {
+    AddWrapped(line);
+  } else if (rest.size() == source.size()) {
+    if (static_cast<int>(page_.size()) == layout_.lines) EndPage();
+    page_.emplace_back();
+  }
+}
+
+void TextPager::Finish() {
+  if (!page_.empty() || pages_ == 0) EndPage();
+}
+
+std::vector<std::vector<std::u16string>> Paginate(const TextDocument& document, const TextLayout& layout) {
+  std::vector<std::vector<std::u16string>> pages;
+  TextPager pager(layout, [&](std::vector<std::u16string>&& lines) { pages.push_back(std::move(lines)); });
+  for (const std::u16string& line : document.lines) pager.Add(line);
+  pager.Finish();
   return pages;
 }
 

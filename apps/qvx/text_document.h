@@ -4,24 +4,13 @@
 
 #include <wingdi.h>
 
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "text_reader.h"
+
 namespace qvx {
-
-// How a text document's bytes are read: Detect takes UTF-8 (with or without its byte order mark)
-// when every byte sequence is UTF-8, and Windows-1252 otherwise.
-enum class TextEncoding { Detect, Utf8, Windows1252 };
-
-// The document's text, one entry per line (LF, CR LF or CR ends a line), a form feed starting a
-// page.
-struct TextDocument {
-  std::vector<std::u16string> lines;
-};
-TextDocument DecodeText(std::string_view bytes, TextEncoding encoding);
-// Throws qvx::Failure naming the document when it cannot be read.
-TextDocument ReadTextDocument(const std::filesystem::path& path, TextEncoding encoding);
 
 // What a page of text looks like on a device context: the font, the box the lines fill and how
 // many lines and columns fit.
@@ -35,7 +24,27 @@ struct TextLayout {
 // 10-point Liberation Mono with half-inch margins on the page.
 TextLayout LayOutText(HDC hdc);
 
-// The lines of each page: long lines wrap at the layout's columns, tabs stop every 8 columns.
+// Pages lines as they come: long lines wrap at the layout's columns, tabs stop every 8 columns,
+// a form feed ends the page. Each page goes to the sink as soon as it is complete.
+class TextPager {
+ public:
+  using PageSink = std::function<void(std::vector<std::u16string>&& lines)>;
+  TextPager(const TextLayout& layout, PageSink sink);
+  void Add(std::u16string_view line);
+  // The last page; a document without any gives one empty page.
+  void Finish();
+
+ private:
+  void AddWrapped(const std::u16string& line);
+  void EndPage();
+
+  TextLayout layout_;
+  PageSink sink_;
+  std::vector<std::u16string> page_;
+  size_t pages_ = 0;
+};
+
+// The lines of each page of a text held in memory.
 std::vector<std::vector<std::u16string>> Paginate(const TextDocument& document, const TextLayout& layout);
 
 // Draws one page of lines on the device context (between the caller's StartPage and EndPage).

@@ -10,7 +10,7 @@
 
 namespace {
 
-using B = qvx::testing::DialogTemplateBuilder;
+constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82;
 constexpr WORD kOpen = 10;
 
 std::u16string Numbered(const char16_t* stem, int n) {
@@ -20,22 +20,22 @@ std::u16string Numbered(const char16_t* stem, int n) {
 }
 
 // 20 labels with 20 edit boxes, 10 check boxes, 8 buttons, OK and Cancel.
-B SixtyControls() {
-  B dialog(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, u"Sixty controls", 20, 20, 400, 250);
+DialogTemplateBuilder SixtyControls() {
+  DialogTemplateBuilder dialog(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 400, 250, u"Sixty controls");
   for (int i = 0; i < 20; ++i) {
     const short x = short(7 + (i / 10) * 195), y = short(7 + (i % 10) * 16);
-    dialog.Item(B::kStatic, Numbered(u"Field &", i + 1) + u":", 0xFFFF, SS_LEFT, x, short(y + 2), 45, 8);
-    dialog.Item(B::kEdit, Numbered(u"value ", i + 1), WORD(100 + i), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
+    dialog.Control(kStatic, Numbered(u"Field &", i + 1) + u":", 0xFFFF, SS_LEFT, x, short(y + 2), 45, 8);
+    dialog.Control(kEdit, Numbered(u"value ", i + 1), WORD(100 + i), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
                 short(x + 50), y, 135, 13);
   }
   for (int i = 0; i < 10; ++i)
-    dialog.Item(B::kButton, Numbered(u"Option ", i + 1), WORD(200 + i), BS_AUTOCHECKBOX | WS_TABSTOP,
+    dialog.Control(kButton, Numbered(u"Option ", i + 1), WORD(200 + i), BS_AUTOCHECKBOX | WS_TABSTOP,
                 short(7 + (i % 5) * 78), short(172 + (i / 5) * 14), 75, 10);
   for (int i = 0; i < 8; ++i)
-    dialog.Item(B::kButton, Numbered(u"Action ", i + 1), WORD(300 + i), BS_PUSHBUTTON | WS_TABSTOP,
+    dialog.Control(kButton, Numbered(u"Action ", i + 1), WORD(300 + i), BS_PUSHBUTTON | WS_TABSTOP,
                 short(7 + i * 49), short(205), 46, 14);
-  dialog.Item(B::kButton, u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 290, 229, 50, 14);
-  dialog.Item(B::kButton, u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 343, 229, 50, 14);
+  dialog.Control(kButton, u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 290, 229, 50, 14);
+  dialog.Control(kButton, u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 343, 229, 50, 14);
   return dialog;
 }
 
@@ -55,8 +55,8 @@ INT_PTR CALLBACK LauncherProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   }
   if (message != WM_COMMAND) return FALSE;
   if (LOWORD(wParam) == kOpen) {
-    const B& sixty = *reinterpret_cast<const B*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    DialogBoxIndirectParamW(nullptr, sixty.Template(), dialog, SixtyProc, 0);
+    auto* sixty = reinterpret_cast<DialogTemplateBuilder*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    DialogBoxIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(sixty->Bytes()), dialog, SixtyProc, 0);
     return TRUE;
   }
   if (LOWORD(wParam) == IDCANCEL) {
@@ -69,10 +69,11 @@ INT_PTR CALLBACK LauncherProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 }  // namespace
 
 int main() {
-  const B sixty = SixtyControls();
-  B launcher(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, u"Display benchmark", 0, 0, 120, 40);
-  launcher.Item(B::kButton, u"&Open", kOpen, BS_PUSHBUTTON | WS_TABSTOP, 7, 7, 50, 14)
-      .Item(B::kButton, u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 63, 7, 50, 14);
-  DialogBoxIndirectParamW(nullptr, launcher.Template(), nullptr, LauncherProc, reinterpret_cast<LPARAM>(&sixty));
+  DialogTemplateBuilder sixty = SixtyControls();
+  DialogTemplateBuilder launcher(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 120, 40, u"Display benchmark");
+  launcher.Control(kButton, u"&Open", kOpen, BS_PUSHBUTTON | WS_TABSTOP, 7, 7, 50, 14)
+      .Control(kButton, u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 63, 7, 50, 14);
+  DialogBoxIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(launcher.Bytes()), nullptr, LauncherProc,
+                          reinterpret_cast<LPARAM>(&sixty));
   return 0;
 }

@@ -1,11 +1,12 @@
 // The text reader of qvx print over arbitrary bytes: its decoders (UTF-8 with and without the
 // byte order mark, Windows-1252, and the choice between them) and the pagination of the lines.
 //
-// Input: one byte choosing the encoding (its low two bits) and the page's lines and columns (the
-// high bits), then the document.
+// Input: one byte choosing the encoding (its low two bits), the page's lines and columns (the
+// high bits) and the size of the pieces the text is read in, then the document.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "text_document.h"
 
@@ -25,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const qvx::TextDocument document = qvx::DecodeText(bytes, encodings[data[0] & 3]);
   for (const std::u16string& line : document.lines)
     Check(line.find_first_of(u"\r\n") == std::u16string::npos);
+
+  // Read in pieces, the text is the same.
+  const size_t piece = 1 + data[0] % 7;
+  for (const qvx::TextEncoding encoding : {qvx::TextEncoding::Utf8, qvx::TextEncoding::Windows1252}) {
+    std::vector<std::u16string> lines;
+    const qvx::LineSink sink = [&](std::u16string&& line) { lines.push_back(std::move(line)); };
+    qvx::LineDecoder decoder(encoding);
+    for (size_t at = 0; at < bytes.size(); at += piece) decoder.Feed(bytes.substr(at, piece), sink);
+    decoder.Finish(sink);
+    Check(lines == qvx::DecodeText(bytes, encoding).lines);
+  }
 
   qvx::TextLayout layout{};
   layout.lines = 1 + ((data[0] >> 2) & 7);

@@ -16,8 +16,11 @@ DWORD ErrorFromErrno(int error) {
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
     case ETXTBSY: return ERROR_ACCESS_DENIED;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case ENXIO: return ERROR_NOT_READY;
+    case ETIMEDOUT: return ERROR_TIMEOUT;
+    case ECANCELED: return ERROR_CANCELLED;
     case EEXIST: return ERROR_FILE_EXISTS;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case ENOSPC:

@@ -1,8 +1,12 @@
 #include "base/state_root.h"
 
+#include "qvx_platform.h"
+
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -27,12 +31,19 @@ std::filesystem::path ResolveRoot() {
 const std::filesystem::path& StateRoot() {
   static const std::filesystem::path root = [] {
     std::filesystem::path path = ResolveRoot();
-    std::error_code ec;
-    if (std::filesystem::create_directories(path, ec))
-      std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+    MakePrivateFolder(path);
     return path;
   }();
   return root;
+}
+
+void MakePrivateFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+      (info.st_mode & 07777) != 0700)
+    ::chmod(folder.c_str(), 0700);
 }
 
 std::string CurrentUserName() {
@@ -42,3 +53,10 @@ std::string CurrentUserName() {
 }
 
 }  // namespace qvx::base
+
+DECLSPEC_EXPORT DWORD WINAPI QvxGetStateRoot(char* pBuf, DWORD cbBuf) {
+  const std::string root = qvx::base::StateRoot().string();
+  const DWORD needed = DWORD(root.size() + 1);
+  if (pBuf != nullptr && cbBuf >= needed) std::copy(root.c_str(), root.c_str() + needed, pBuf);
+  return needed;
+}

@@ -31,6 +31,8 @@ constexpr size_t kMaxLine = 1 << 20;
 
 class DisplayLink final : public user::DisplayBackend {
  public:
+  explicit DisplayLink(const user::DisplaySeam& seam) : seam_(seam) {}
+
   void WindowShown(const user::WindowState& state) override { Report(state, "shown", true); }
   void WindowChanged(const user::WindowState& state) override { Report(state, "changed", false); }
 
@@ -133,12 +135,13 @@ class DisplayLink final : public user::DisplayBackend {
     if (message.is_object() && message.contains("t") && message["t"] == "desktop") {
       const json &width = message.value("width", json()), &height = message.value("height", json());
       if (width.is_number_integer() && height.is_number_integer())
-        user::SetDesktopSize(width.get<int>(), height.get<int>());
+        seam_.setDesktopSize(width.get<int>(), height.get<int>());
       return;
     }
-    DispatchInput(message, [this](HWND top, HWND control) { return IsShown(top, control); });
+    DispatchInput(message, seam_, [this](HWND top, HWND control) { return IsShown(top, control); });
   }
 
+  const user::DisplaySeam seam_;
   std::mutex mutex_;
   int fd_ = -1;
   Clock::time_point lastAttempt_{};
@@ -149,10 +152,10 @@ class DisplayLink final : public user::DisplayBackend {
 
 }  // namespace qvx::display
 
-// The module's one entry, which platform/user calls once it has loaded the module: the process's
-// display link, which lives as long as the process, becomes its display.
-extern "C" __attribute__((visibility("default"))) bool QvxDisplayAttach() {
-  static auto* link = new qvx::display::DisplayLink;
-  qvx::user::SetDisplayBackend(link);
+// The module's one entry, which the window system calls once it has loaded the module: the
+// process's display link, which lives as long as the process, becomes its display.
+extern "C" __attribute__((visibility("default"))) bool QvxDisplayAttach(const qvx::user::DisplaySeam& seam) {
+  static auto* link = new qvx::display::DisplayLink(seam);
+  seam.setDisplayBackend(link);
   return true;
 }

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include <qvx_platform.h>
+#include "base/state_root.h"
 
 namespace qvx::display {
 
-std::filesystem::path DisplaySocketPath() { return QvxStateRoot() / "display" / "socket"; }
+std::filesystem::path DisplaySocketPath() { return base::StateRoot() / "display" / "socket"; }
 
 bool PeerIsSameUser(int fd) {
   ucred peer{};

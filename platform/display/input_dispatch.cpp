@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <qvx_platform.h>
-#include "user/display_backend.h"
+#include "base/unicode.h"
 
 namespace qvx::display {
 
@@ -39,29 +38,29 @@ bool Flag(const json& message, const char* field) {
 
 }  // namespace
 
-bool DispatchInput(const json& message, const ShownCheck& shown) {
+bool DispatchInput(const json& message, const user::DisplaySeam& seam, const ShownCheck& shown) {
   if (!message.is_object() || !message.contains("t") || !message["t"].is_string()) return false;
   const std::string& type = message["t"].get_ref<const std::string&>();
   const HWND top = Window(message, "top");
   if (top == nullptr) return false;
-  if (type == "close") return shown(top, top) && user::DeliverClose(top);
+  if (type == "close") return shown(top, top) && seam.deliverClose(top);
   if (type == "move") {
     const auto x = Int(message, "x"), y = Int(message, "y");
-    return x && y && shown(top, top) && user::DeliverMove(top, *x, *y);
+    return x && y && shown(top, top) && seam.deliverMove(top, *x, *y);
   }
   const HWND control = Window(message, "h");
   if (control == nullptr || !shown(top, control)) return false;
-  if (type == "click") return user::DeliverClick(control);
-  if (type == "focus") return user::DeliverFocus(control);
+  if (type == "click") return seam.deliverClick(control);
+  if (type == "focus") return seam.deliverFocus(control);
   if (type == "text") {
     auto it = message.find("s");
     return it != message.end() && it->is_string() &&
-           user::DeliverText(control, QvxFromUtf8(it->get_ref<const std::string&>()));
+           seam.deliverText(control, base::FromUtf8(it->get_ref<const std::string&>()));
   }
   if (type == "key") {
     const auto vk = Int(message, "vk");
     return vk && *vk > 0 && *vk < 256 &&
-           user::DeliverKey(control, UINT(*vk), Flag(message, "shift"), Flag(message, "alt"));
+           seam.deliverKey(control, UINT(*vk), Flag(message, "shift"), Flag(message, "alt"));
   }
   if (type == "select") {
     auto it = message.find("i");
@@ -73,7 +72,7 @@ bool DispatchInput(const json& message, const ShownCheck& shown) {
       if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return false;
       indices.push_back(int(value));
     }
-    return user::DeliverSelect(control, indices);
+    return seam.deliverSelect(control, indices);
   }
   return false;
 }

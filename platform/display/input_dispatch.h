@@ -8,6 +8,8 @@
 
 #include <windef.h>
 
+#include "user/display_backend.h"
+
 namespace qvx::display {
 
 // Whether `control` is `top` or one of the controls this program reported for its top-level
@@ -16,6 +18,6 @@ using ShownCheck = std::function<bool(HWND top, HWND control)>;
 
 // False for a message that is not well-formed input for a shown window, or that the window
 // system refused.
-bool DispatchInput(const nlohmann::json& message, const ShownCheck& shown);
+bool DispatchInput(const nlohmann::json& message, const user::DisplaySeam& seam, const ShownCheck& shown);
 
 }  // namespace qvx::display

@@ -158,11 +158,16 @@ int PrinterDc::EndDoc() {
   documentDone_ = true;
   // A job that lost bytes on their way out is not delivered half-written.
   if (!device_->EndDoc(0)) {
+    const DWORD error = GetLastError();
     AbortPrinter(printer_);
+    SetLastError(error);
     return SP_ERROR;
   }
   const BOOL delivered = EndDocPrinter(printer_);
+  const DWORD error = GetLastError();
   DocumentEvent(DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
+  // The caller learns why the spooler failed, whatever the event did meanwhile.
+  if (!delivered) SetLastError(error);
   return delivered ? 1 : SP_ERROR;
 }
 

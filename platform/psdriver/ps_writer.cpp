@@ -58,9 +58,10 @@ void PsWriter::WriteBetweenPages(std::string_view bytes) {
 
 bool PsWriter::AddInjection(DWORD point, DWORD pageNumber, std::string data) {
   const bool page = IsPagePoint(point);
-  const bool passed = ended_ || (page ? pageNumber != 0 && (static_cast<int>(pageNumber) < current_ ||
-                                                            written_.contains({point, static_cast<int>(pageNumber)}))
-                                      : written_.contains({point, 0}));
+  const int number = static_cast<int>(pageNumber);
+  const bool passed =
+      ended_ || (page ? pageNumber != 0 && (number < current_ || (number == current_ && pagePointsWritten_.contains(point)))
+                      : documentPointsWritten_.contains(point));
   if (passed) return false;
   if (!data.empty() && data.back() != '\n') data += '\n';
   injections_.push_back({point, pageNumber, std::move(data)});
@@ -70,7 +71,7 @@ bool PsWriter::AddInjection(DWORD point, DWORD pageNumber, std::string data) {
 void PsWriter::At(DWORD point) {
   inject_(point);
   const bool page = IsPagePoint(point);
-  written_.insert({point, page ? current_ : 0});
+  (page ? pagePointsWritten_ : documentPointsWritten_).insert(point);
   for (const Injection& injection : injections_)
     if (injection.point == point &&
         (injection.pageNumber == 0 || (page && injection.pageNumber == static_cast<DWORD>(current_))))
@@ -149,6 +150,7 @@ void PsWriter::BeginPage() {
 
 void PsWriter::OpenPage(int page) {
   current_ = page;
+  pagePointsWritten_.clear();
   // The plug-in's page comment carries the number of the page before this one plus one, so the
   // count moves on only after it.
   Replaceable(PSINJECT_PAGENUMBER, Format("%%%%Page: %d %d\n", shown_ + 1, shown_ + 1));

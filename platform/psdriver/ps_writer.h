@@ -89,7 +89,8 @@ class PsWriter {
   int pages_ = 0;    // begun by the document
   int shown_ = 0;    // through the page path, in the order they are printed
   int current_ = 0;  // the document's number of the page being written
-  std::set<std::pair<DWORD, int>> written_;  // injection points written: (point, page; 0 for the document)
+  std::set<DWORD> documentPointsWritten_;
+  std::set<DWORD> pagePointsWritten_;  // of the page being written (current_)
 };
 
 }  // namespace qvx::psdriver

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/print_cancel.h"
 #include "base/unicode.h"
 #include "spooler/port_writers.h"
 
@@ -21,6 +22,35 @@ std::string CupsError() {
   return message != nullptr && *message != '\0' ? message : "no answer from the CUPS server";
 }
 
+// A connection to the CUPS server, closed with the send.
+class CupsConnection {
+ public:
+  CupsConnection()
+      : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr)) {}
+  ~CupsConnection() {
+    if (http_ != nullptr) httpClose(http_);
+  }
+  CupsConnection(const CupsConnection&) = delete;
+  CupsConnection& operator=(const CupsConnection&) = delete;
+  http_t* get() const { return http_; }
+
+ private:
+  static constexpr int kConnectTimeoutMs = 10'000;
+  http_t* http_;
+};
+
+// False only when the server says it has no such queue.
+bool QueueExists(http_t* http, const std::string& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   queue.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  ippDelete(cupsDoRequest(http, request, "/"));
+  return cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND;
+}
+
 }  // namespace
 
 bool SendToCups(const std::string& queue, const SpooledJob& job, std::string* error) {
@@ -30,17 +60,35 @@ bool SendToCups(const std::string& queue, const SpooledJob& job, std::string* er
     return false;
   }
   const std::string title = base::ToUtf8(job.document);
-  const int cupsJob = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), 0, nullptr);
+  const CupsConnection connection;
+  http_t* const http = connection.get();
+  if (http == nullptr) {
+    *error = std::string("the CUPS server (") + cupsServer() + (cupsServer()[0] == '/' ? "" : ":" + std::to_string(ippPort())) +
+             ") is not running or cannot be reached: start it (systemctl start cups) or set CUPS_SERVER";
+    ::close(bytes);
+    return false;
+  }
+  if (!QueueExists(http, queue)) {
+    *error = "the CUPS server has no queue named '" + queue + "' (lpstat -p lists its queues)";
+    ::close(bytes);
+    return false;
+  }
+  const int cupsJob = cupsCreateJob(http, queue.c_str(), title.c_str(), 0, nullptr);
   if (cupsJob == 0) {
     *error = "CUPS refused the job: " + CupsError();
     ::close(bytes);
     return false;
   }
-  bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), cupsJob, title.c_str(), CUPS_FORMAT_RAW, 1) ==
+  bool sent = cupsStartDocument(http, queue.c_str(), cupsJob, title.c_str(), CUPS_FORMAT_RAW, 1) ==
               HTTP_STATUS_CONTINUE;
   if (!sent) *error = "CUPS refused the document: " + CupsError();
   std::string buffer(kChunk, '\0');
   while (sent) {
+    if (base::CancelRequested()) {
+      *error = "cancelled";
+      sent = false;
+      break;
+    }
     const ssize_t got = ::read(bytes, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -48,17 +96,17 @@ bool SendToCups(const std::string& queue, const SpooledJob& job, std::string* er
       sent = false;
     } else if (got == 0) {
       break;
-    } else if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer.data(), size_t(got)) != HTTP_STATUS_CONTINUE) {
+    } else if (cupsWriteRequestData(http, buffer.data(), size_t(got)) != HTTP_STATUS_CONTINUE) {
       *error = "sending to CUPS failed: " + CupsError();
       sent = false;
     }
   }
   ::close(bytes);
-  if (sent && cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) != IPP_STATUS_OK) {
+  if (sent && cupsFinishDocument(http, queue.c_str()) != IPP_STATUS_OK) {
     *error = "CUPS did not accept the document: " + CupsError();
     sent = false;
   }
-  if (!sent) cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), cupsJob, 0);
+  if (!sent) cupsCancelJob2(http, queue.c_str(), cupsJob, 0);
   return sent;
 }
 

@@ -7,10 +7,13 @@
 #include <dlfcn.h>
 
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <memory>
 
 #include "base/state_root.h"
 #include "base/unicode.h"
+#include "spooler/description_check.h"
 #include "spooler/spool_database.h"
 #include "spooler/spool_records.h"
 #include "winbase.h"
@@ -45,6 +48,12 @@ struct PpdCloser {
 // The description's model name and plug-ins, or none with the reason (libcups' own, for a
 // description it cannot read).
 bool ReadDescription(const std::filesystem::path& description, Description* read, std::string* error) {
+  std::ifstream in(description, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (const std::optional<std::string> fault = in ? CheckDescription(text) : std::nullopt) {
+    *error = "the printer description " + description.string() + " cannot be installed: " + *fault;
+    return false;
+  }
   const std::unique_ptr<ppd_file_t, PpdCloser> ppd(ppdOpenFile(description.c_str()));
   if (ppd == nullptr) {
     int line = 0;
@@ -86,7 +95,7 @@ std::filesystem::path PlatformLibrary() {
 bool CopyFiles(const std::filesystem::path& description, const Description& read,
                const std::filesystem::path& moduleFolder, const std::filesystem::path& folder, std::string* error) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  base::MakePrivateFolder(folder);
   const auto copy = [&](const std::filesystem::path& from) {
     std::filesystem::copy_file(from, folder / from.filename(), std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) *error = "cannot copy " + from.string() + " to " + folder.string() + ": " + ec.message();
@@ -177,10 +186,19 @@ DriverPackage InstallDriverPackage(const std::filesystem::path& description, con
 }
 
 std::u16string DefaultPrinterPort(std::u16string_view printerName) {
-  std::string file = base::ToUtf8(printerName);
-  for (char& c : file)
-    if (c == '/') c = '_';
-  if (!file.empty() && file[0] == '.') file.insert(file.begin(), '_');
+  // Each name has a file of its own: '/' and '%' are written as %2F and %25 (so "a/b" and "a_b"
+  // no longer meet), and a leading '.' as %2E, so that no file is hidden.
+  std::string file;
+  for (const char c : base::ToUtf8(printerName)) {
+    if (c == '/' || c == '%' || (c == '.' && file.empty())) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      file += '%';
+      file += kHex[(c >> 4) & 0xF];
+      file += kHex[c & 0xF];
+    } else {
+      file += c;
+    }
+  }
   const std::filesystem::path folder = base::StateRoot() / "output";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

@@ -1,14 +1,14 @@
-// file: ports. The job's stream replaces what the file held, and never half-way: it is written to
-// a temporary file beside the target and renamed over it, so a reader sees the old stream or the
-// whole new one.
+// file: ports. The job's stream replaces what a regular file held, and never half-way (a reader
+// sees the old stream or the whole new one); a device or FIFO is written into (base/output_file.h).
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "base/output_file.h"
 #include "base/unicode.h"
+#include "spooler/delivery_progress.h"
 #include "spooler/port_writers.h"
 
 namespace qvx::spooler {
@@ -35,9 +35,9 @@ std::string JobFileName(const SpooledJob& job) {
   return name + ".prn";
 }
 
-bool CopyAll(int from, int to, const std::filesystem::path& target, std::string* error) {
+bool CopyAll(int from, base::OutputFile& to, const SpooledJob& job, std::string* error) {
   std::string buffer(kChunk, '\0');
-  for (;;) {
+  for (uint64_t sent = 0;; ReportSent(job.id, sent, job.size)) {
     const ssize_t got = ::read(from, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -45,53 +45,42 @@ bool CopyAll(int from, int to, const std::filesystem::path& target, std::string*
       return false;
     }
     if (got == 0) return true;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(to, buffer.data() + done, size_t(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) {
-        *error = SystemError("cannot write " + target.string(), errno);
-        return false;
-      }
-      done += put;
+    if (const int failed = to.Write(buffer.data(), size_t(got)); failed != 0) {
+      *error = base::OutputFileError(to.target(), failed);
+      return false;
     }
+    sent += uint64_t(got);
   }
 }
 
 }  // namespace
 
-bool SendToFile(const std::string& path, const SpooledJob& job, std::string* error) {
-  std::filesystem::path target(path);
-  std::error_code ec;
-  if (std::filesystem::is_directory(target, ec)) target /= JobFileName(job);
-
+bool SendToOutput(base::OutputFile& output, const SpooledJob& job, std::string* error) {
   const int from = ::open(job.bytes.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) {
     *error = SystemError("cannot open the spooled job", errno);
     return false;
   }
-  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int to = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (to < 0) {
-    *error = SystemError("cannot create a file beside " + target.string(), errno);
-    ::close(from);
+  bool sent = CopyAll(from, output, job, error);
+  ::close(from);
+  if (const int failed = sent ? output.Commit() : 0; failed != 0) {
+    *error = base::OutputFileError(output.target(), failed);
+    sent = false;
+  }
+  return sent;
+}
+
+bool SendToFile(const std::string& path, const SpooledJob& job, std::string* error) {
+  std::filesystem::path target(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(target, ec)) target /= JobFileName(job);
+  int failed = 0;
+  const std::unique_ptr<base::OutputFile> output = base::OutputFile::Open(target, &failed);
+  if (output == nullptr) {
+    *error = base::OutputFileError(target, failed);
     return false;
   }
-  bool sent = CopyAll(from, to, target, error);
-  ::close(from);
-  if (sent && ::fsync(to) != 0) {
-    *error = SystemError("cannot write " + target.string(), errno);
-    sent = false;
-  }
-  if (::close(to) != 0 && sent) {
-    *error = SystemError("cannot write " + target.string(), errno);
-    sent = false;
-  }
-  if (sent && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    *error = SystemError("cannot replace " + target.string(), errno);
-    sent = false;
-  }
-  if (!sent) ::unlink(temporary.c_str());
-  return sent;
+  return SendToOutput(*output, job, error);
 }
 
 }  // namespace qvx::spooler

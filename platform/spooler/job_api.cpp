@@ -6,13 +6,17 @@
 #include <ctime>
 #include <filesystem>
 
+#include "base/errno_error.h"
+#include "base/output_file.h"
 #include "base/state_root.h"
 #include "base/unicode.h"
 #include "spooler/api_support.h"
 #include "spooler/info_packer.h"
 #include "spooler/job_delivery.h"
+#include "spooler/job_lock.h"
 #include "spooler/printer_handles.h"
 #include "spooler/spool_records.h"
+#include "qvx_platform.h"
 #include "winspool.h"
 
 namespace qvx::spooler {
@@ -23,6 +27,8 @@ constexpr char16_t kRawDatatype[] = u"RAW";
 
 DWORD StatusOf(const JobRecord& job) {
   switch (job.state) {
+    case JobState::Interrupted:
+      return JOB_STATUS_ERROR | QVX_JOB_STATUS_INTERRUPTED;
     case JobState::Spooling:
       return JOB_STATUS_SPOOLING;
     case JobState::Printing:
@@ -104,6 +110,7 @@ DWORD FindPrinterJob(const PrinterHandle& handle, DWORD jobId, PrinterRecord* pr
   if (const DWORD found = FindPrinter(handle.printer, printer); found != ERROR_SUCCESS) return found;
   if (jobId == 0) return ERROR_SUCCESS;
   if (const DWORD found = FindJob(jobId, job); found != ERROR_SUCCESS) return found;
+  NoteInterruptedJob(job);
   return FoldSpoolName(job->printer) == FoldSpoolName(printer->name) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
@@ -133,6 +140,32 @@ void RemoveJobBytes(DWORD jobId) {
   std::filesystem::remove(JobBytesPath(jobId), ec);
 }
 
+// Opens the job's output file. A file that is replaced whole takes the job's bytes as they come,
+// so they are written once; a device or FIFO gets them after spooling, so that a failed write
+// keeps the job for a resend.
+DWORD OpenOutput(const JobRecord& job, OpenDocument* document) {
+  int error = 0;
+  std::unique_ptr<qvx::base::OutputFile> output = qvx::base::OutputFile::Open(qvx::base::ToUtf8(job.outputFile), &error);
+  if (output == nullptr) return qvx::base::ErrorFromErrno(error);
+  document->output = std::move(output);
+  return ERROR_SUCCESS;
+}
+
+bool WritesDirectly(const OpenDocument& document) { return document.output != nullptr && document.output->replaces(); }
+
+DWORD OpenSpoolFile(DWORD jobId, OpenDocument* document) {
+  document->fd = ::open(JobBytesPath(jobId).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+  return document->fd < 0 ? qvx::base::ErrorFromErrno(errno) : DWORD(ERROR_SUCCESS);
+}
+
+// Makes the job's whole spool file durable and closes it.
+DWORD CloseSpoolFile(const OpenDocument& document) {
+  const bool kept = ::fsync(document.fd) == 0;
+  const int error = errno;
+  if (::close(document.fd) != 0 || !kept) return qvx::base::ErrorFromErrno(kept ? errno : error);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 }  // namespace qvx::spooler
@@ -159,13 +192,26 @@ extern "C" DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pD
     job.outputFile = qvx::base::FromUtf8(absolute.lexically_normal().string());
   }
   job.submitted = int64_t(std::time(nullptr));
-  if (const DWORD inserted = InsertJob(&job); inserted != ERROR_SUCCESS) return Fail(inserted);
-  const int fd = ::open(JobBytesPath(job.id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    DeleteJobRecord(job.id);
-    return Fail(ERROR_CANTWRITE);
+  OpenDocument document;
+  if (!job.outputFile.empty()) {
+    if (const DWORD opened = OpenOutput(job, &document); opened != ERROR_SUCCESS) return Fail(opened);
   }
-  handle->document = OpenDocument{job.id, fd};
+  // The lock is the job's before anyone can see the job, so it is never taken for abandoned.
+  const DWORD inserted = InsertJob(&job, [&](DWORD id) {
+    std::shared_ptr<JobLock> lock = JobLock::Take(id);
+    if (lock == nullptr) return DWORD(ERROR_CANTWRITE);
+    document.lock = std::move(lock);
+    return DWORD(ERROR_SUCCESS);
+  });
+  if (inserted != ERROR_SUCCESS) return Fail(inserted);
+  document.jobId = job.id;
+  if (!WritesDirectly(document)) {
+    if (const DWORD opened = OpenSpoolFile(job.id, &document); opened != ERROR_SUCCESS) {
+      DeleteJobRecord(job.id);
+      return Fail(opened);
+    }
+  }
+  handle->document = std::move(document);
   return job.id;
 }
 
@@ -189,7 +235,12 @@ extern "C" BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, L
   if (handle == nullptr) return FALSE;
   if (pcWritten == nullptr || (pBuf == nullptr && cbBuf != 0)) return Fail(ERROR_INVALID_PARAMETER);
   *pcWritten = 0;
-  if (!WriteAll(handle->document->fd, static_cast<const BYTE*>(pBuf), cbBuf)) return Fail(ERROR_WRITE_FAULT);
+  OpenDocument& document = *handle->document;
+  if (WritesDirectly(document)) {
+    if (const int error = document.output->Write(pBuf, cbBuf); error != 0) return Fail(qvx::base::ErrorFromErrno(error));
+  } else if (!WriteAll(document.fd, static_cast<const BYTE*>(pBuf), cbBuf)) {
+    return Fail(qvx::base::ErrorFromErrno(errno));
+  }
   handle->document->bytes += cbBuf;
   *pcWritten = cbBuf;
   return TRUE;
@@ -198,24 +249,36 @@ extern "C" BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, L
 extern "C" BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   const auto handle = FindDocumentHandle(hPrinter);
   if (handle == nullptr) return FALSE;
-  const OpenDocument document = *handle->document;
+  const OpenDocument document = std::move(*handle->document);
   handle->document.reset();
-  const bool kept = ::fsync(document.fd) == 0;
-  if (::close(document.fd) != 0 || !kept) return Fail(ERROR_WRITE_FAULT);
   JobRecord job;
   if (const DWORD found = FindJob(document.jobId, &job); found != ERROR_SUCCESS) return Fail(found);
   job.bytes = document.bytes;
   job.pages = document.pages + (document.inPage ? 1 : 0);
-  const DWORD delivered = DeliverJob(&job);
+  DWORD delivered;
+  if (WritesDirectly(document)) {
+    delivered = CommitWrittenJob(&job, *document.output);
+  } else if (const DWORD closed = CloseSpoolFile(document); closed != ERROR_SUCCESS) {
+    RemoveJobBytes(job.id);
+    DeleteJobRecord(job.id);
+    return Fail(closed);
+  } else {
+    delivered = DeliverJob(&job, document.output.get());
+  }
+  // A job stopped by a cancel request ends without a trace, as an aborted one does.
+  if (delivered == ERROR_CANCELLED) {
+    RemoveJobBytes(job.id);
+    DeleteJobRecord(job.id);
+  }
   return delivered == ERROR_SUCCESS ? TRUE : Fail(delivered);
 }
 
 extern "C" BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
   const auto handle = FindDocumentHandle(hPrinter);
   if (handle == nullptr) return FALSE;
-  const OpenDocument document = *handle->document;
+  const OpenDocument document = std::move(*handle->document);
   handle->document.reset();
-  ::close(document.fd);
+  if (document.fd >= 0) ::close(document.fd);
   RemoveJobBytes(document.jobId);
   const DWORD deleted = DeleteJobRecord(document.jobId);
   return deleted == ERROR_SUCCESS ? TRUE : Fail(deleted);
@@ -247,6 +310,7 @@ extern "C" BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, 
   if (const DWORD found = FindPrinterJob(*handle, 0, &printer, &unused); found != ERROR_SUCCESS) return Fail(found);
   std::vector<JobRecord> jobs;
   if (const DWORD listed = ListJobs(printer.name, &jobs); listed != ERROR_SUCCESS) return Fail(listed);
+  for (JobRecord& job : jobs) NoteInterruptedJob(&job);
   // FirstJob is a position in the queue, from 0.
   jobs.erase(jobs.begin(), jobs.begin() + std::min<size_t>(FirstJob, jobs.size()));
   if (jobs.size() > NoJobs) jobs.resize(NoJobs);
@@ -263,13 +327,14 @@ extern "C" BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE
   PrinterRecord printer;
   JobRecord job;
   if (const DWORD found = FindPrinterJob(*handle, JobId, &printer, &job); found != ERROR_SUCCESS) return Fail(found);
-  if (job.state == JobState::Spooling || job.state == JobState::Printing) return Fail(ERROR_INVALID_PRINTER_STATE);
+  // A job under way belongs to the process at work on it until that process ends.
+  const std::unique_ptr<JobLock> lock = JobLock::Take(job.id);
+  if (lock == nullptr) return Fail(ERROR_INVALID_PRINTER_STATE);
   switch (Command) {
     case JOB_CONTROL_RESTART: {
-      std::error_code ec;
-      // A printed job's bytes are gone; only a job whose port failed still has them.
-      if (job.state != JobState::Error || !std::filesystem::exists(JobBytesPath(job.id), ec))
-        return Fail(ERROR_INVALID_PRINTER_STATE);
+      // A printed job's bytes are gone; only a job whose port failed, or whose process ended
+      // after spooling it, still has them.
+      if (!CanResend(job)) return Fail(ERROR_INVALID_PRINTER_STATE);
       const DWORD delivered = DeliverJob(&job);
       return delivered == ERROR_SUCCESS ? TRUE : Fail(delivered);
     }
@@ -282,4 +347,19 @@ extern "C" BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE
     default:
       return Fail(ERROR_INVALID_PARAMETER);
   }
+}
+
+extern "C" BOOL WINAPI QvxGetJobOutputFile(HANDLE hPrinter, DWORD JobId, LPWSTR pBuf, DWORD cchBuf,
+                                           LPDWORD pcchNeeded) {
+  const auto handle = FindHandle(hPrinter);
+  if (handle == nullptr) return FALSE;
+  if (pcchNeeded == nullptr || (pBuf == nullptr && cchBuf != 0)) return Fail(ERROR_INVALID_PARAMETER);
+  PrinterRecord printer;
+  JobRecord job;
+  if (const DWORD found = FindPrinterJob(*handle, JobId, &printer, &job); found != ERROR_SUCCESS) return Fail(found);
+  *pcchNeeded = DWORD(job.outputFile.size() + 1);
+  if (cchBuf < *pcchNeeded) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::copy(job.outputFile.begin(), job.outputFile.end(), pBuf);
+  pBuf[job.outputFile.size()] = u'\0';
+  return TRUE;
 }

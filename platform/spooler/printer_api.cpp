@@ -21,9 +21,16 @@ namespace {
 constexpr char16_t kDefaultPrintProcessor[] = u"qvxprint";
 constexpr char16_t kRawDatatype[] = u"RAW";
 
-// Printer names may not hold the characters that separate server and printer names.
+// The longest printer name the platform takes.
+constexpr size_t kLongestPrinterName = 220;
+
+// Printer names may not hold the characters that separate server and printer names, nor control
+// characters (a newline would forge lines in every listing that shows the name).
 bool IsValidPrinterName(std::u16string_view name) {
-  return !name.empty() && name.find_first_of(u"\\,") == std::u16string_view::npos;
+  if (name.empty() || name.size() > kLongestPrinterName) return false;
+  for (const char16_t c : name)
+    if (c < u' ' || c == u'\x7F' || c == u'\\' || c == u',') return false;
+  return true;
 }
 
 std::u16string CurrentUser() { return base::FromUtf8(base::CurrentUserName()); }

@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "base/output_file.h"
+#include "spooler/job_lock.h"
 #include "windef.h"
 
 namespace qvx::spooler {
 
 struct OpenDocument {
   DWORD jobId = 0;
-  int fd = -1;  // the job's spool file, open for appending
+  int fd = -1;  // the job's spool file, open for appending; -1 when the bytes go to `output`
+  std::shared_ptr<base::OutputFile> output;  // the job's output file, when it has one
+  std::shared_ptr<JobLock> lock;
   uint64_t bytes = 0;
   DWORD pages = 0;
   bool inPage = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/errno_error.h"
 #include "base/state_root.h"
 #include "winerror.h"
 
@@ -142,13 +143,22 @@ class Connection {
 
   std::mutex mutex;
 
+  // Why the database could not be opened: a read-only or foreign state folder says so.
+  DWORD OpenError() const { return openError_ == ERROR_SUCCESS ? DWORD(ERROR_CANTOPEN) : openError_; }
+
  private:
-  static sqlite3* Open() {
+  sqlite3* Open() {
+    openError_ = ERROR_SUCCESS;
+    // The installed drivers' folders are the user's alone, however they were left.
+    DriversFolder();
     const std::filesystem::path file = base::StateRoot() / "spool.db";
     // Created here so that the file is the owner's alone from the start; SQLite gives its -wal and
     // -shm files the database file's mode.
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      openError_ = base::ErrorFromErrno(errno);
+      return nullptr;
+    }
     ::close(fd);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -174,6 +184,7 @@ class Connection {
 
   sqlite3* db_ = nullptr;
   pid_t owner_ = 0;
+  DWORD openError_ = ERROR_SUCCESS;
   std::unordered_map<std::string, sqlite3_stmt*> idle_;  // by SQL text
 };
 
@@ -184,9 +195,7 @@ Connection& TheConnection() {
 
 std::filesystem::path Folder(const char* name) {
   const std::filesystem::path folder = base::StateRoot() / name;
-  std::error_code ec;
-  if (std::filesystem::create_directories(folder, ec))
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  base::MakePrivateFolder(folder);
   return folder;
 }
 
@@ -264,7 +273,7 @@ DWORD ReadSpool(const std::function<DWORD(sqlite3*)>& body) {
   Connection& connection = TheConnection();
   std::lock_guard lock(connection.mutex);
   sqlite3* db = connection.Get();
-  if (db == nullptr) return ERROR_CANTOPEN;
+  if (db == nullptr) return connection.OpenError();
   return body(db);
 }
 
@@ -274,7 +283,7 @@ DWORD Write(const std::function<DWORD(sqlite3*)>& body, bool syncNow) {
   Connection& connection = TheConnection();
   std::lock_guard lock(connection.mutex);
   sqlite3* db = connection.Get();
-  if (db == nullptr) return ERROR_CANTOPEN;
+  if (db == nullptr) return connection.OpenError();
   if (!syncNow && sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
     return ERROR_CANTWRITE;
   DWORD result = ERROR_CANTWRITE;
@@ -300,6 +309,13 @@ DWORD WriteSpool(const std::function<DWORD(sqlite3*)>& body) { return Write(body
 DWORD WriteSpoolSyncedLater(const std::function<DWORD(sqlite3*)>& body) { return Write(body, false); }
 
 std::filesystem::path SpoolFolder() { return Folder("spool"); }
-std::filesystem::path DriversFolder() { return Folder("drivers"); }
+std::filesystem::path DriversFolder() {
+  const std::filesystem::path folder = Folder("drivers");
+  std::error_code ec;
+  for (const auto& driver : std::filesystem::directory_iterator(folder, ec))
+    if (driver.is_directory(ec)) base::MakePrivateFolder(driver.path());
+  return folder;
+}
+std::filesystem::path LocksFolder() { return Folder("locks"); }
 
 }  // namespace qvx::spooler

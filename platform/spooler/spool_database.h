@@ -62,6 +62,8 @@ namespace qvx::spooler {
 
 // QVX_ROOT/spool: the bytes of jobs the port has not taken yet. Created (0700) on first use.
 std::filesystem::path SpoolFolder();
+// QVX_ROOT/locks: who works on which job (spooler/job_lock.h).
+std::filesystem::path LocksFolder();
 // QVX_ROOT/drivers: each installed driver's files, in a folder named after the driver.
 std::filesystem::path DriversFolder();
 

@@ -294,7 +294,7 @@ DWORD DeletePrintProcessorRecord(std::u16string_view name, std::u16string_view e
   });
 }
 
-DWORD InsertJob(JobRecord* job) {
+DWORD InsertJob(JobRecord* job, const std::function<DWORD(DWORD id)>& whileInserting) {
   // Synced with the commit that reports the job spooled, which follows before anything is printed.
   return WriteSpoolSyncedLater([&](sqlite3* db) {
     Query insert(db,
@@ -311,7 +311,7 @@ DWORD InsertJob(JobRecord* job) {
         .Bind(9, job->error);
     if (!insert.Run()) return DWORD(ERROR_CANTWRITE);
     job->id = DWORD(sqlite3_last_insert_rowid(db));
-    return DWORD(ERROR_SUCCESS);
+    return whileInserting(job->id);
   });
 }
 
@@ -380,6 +380,19 @@ DWORD CountUnfinishedJobs(std::u16string_view printer, DWORD* count) {
     *count = query.Next() ? DWORD(query.Number(0)) : 0;
     if (!query.ok()) return DWORD(ERROR_CANTREAD);
     return DWORD(ERROR_SUCCESS);
+  });
+}
+
+DWORD InterruptJob(DWORD id, std::u16string_view reason) {
+  return WriteSpool([&](sqlite3* db) {
+    Query update(db, "UPDATE jobs SET state = ?, error = ? WHERE id = ? AND state IN (?, ?)");
+    update.Bind(1, int64_t(JobState::Interrupted))
+        .Bind(2, reason)
+        .Bind(3, int64_t(id))
+        .Bind(4, int64_t(JobState::Spooling))
+        .Bind(5, int64_t(JobState::Printing));
+    if (!update.Run()) return DWORD(ERROR_CANTWRITE);
+    return sqlite3_changes(db) == 0 ? DWORD(ERROR_INVALID_PRINTER_STATE) : DWORD(ERROR_SUCCESS);
   });
 }
 

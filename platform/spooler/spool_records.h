@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,8 @@ struct PrinterRecord {
   std::optional<std::vector<BYTE>> devmode;  // the printer's default device mode
 };
 
-enum class JobState : int64_t { Spooling = 0, Printing = 1, Printed = 2, Error = 3 };
+// Interrupted: the process spooling or printing the job ended before it was done.
+enum class JobState : int64_t { Spooling = 0, Printing = 1, Printed = 2, Error = 3, Interrupted = 4 };
 
 struct JobRecord {
   DWORD id = 0;
@@ -92,13 +94,17 @@ DWORD InsertPrintProcessor(const PrintProcessorRecord& processor);
 // ERROR_UNKNOWN_PRINTPROCESSOR when missing.
 DWORD DeletePrintProcessorRecord(std::u16string_view name, std::u16string_view environment);
 
-// Sets job->id.
-DWORD InsertJob(JobRecord* job);
+// Sets job->id. `whileInserting(id)` runs before the job is visible to others; its failure undoes
+// the insertion.
+DWORD InsertJob(JobRecord* job, const std::function<DWORD(DWORD id)>& whileInserting);
 // ERROR_INVALID_PARAMETER when missing.
 DWORD FindJob(DWORD id, JobRecord* job);
 // In id order; all printers' when `printer` is empty.
 DWORD ListJobs(std::u16string_view printer, std::vector<JobRecord>* jobs);
 DWORD UpdateJob(const JobRecord& job);
+// Makes a job that is still spooling or printing interrupted, with the reason; ERROR_SUCCESS when
+// it was, ERROR_INVALID_PRINTER_STATE when it had ended meanwhile.
+DWORD InterruptJob(DWORD id, std::u16string_view reason);
 // How many printed jobs the history keeps, as a print server keeps a bounded list of finished
 // jobs; their bytes are gone once the port has them all.
 constexpr DWORD kKeptPrintedJobs = 500;

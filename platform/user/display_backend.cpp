@@ -101,8 +101,10 @@ void ConnectDisplay() {
     const std::filesystem::path module = std::filesystem::path(self.dli_fname).parent_path() / "libqvxdisplay.so";
     void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return;
-    using Attach = bool (*)();
-    if (auto attach = reinterpret_cast<Attach>(dlsym(library, "QvxDisplayAttach"))) attach();
+    static constexpr DisplaySeam kSeam{&SetDisplayBackend, &SetDesktopSize, &ReadWindowState, &DeliverClick,
+                                       &DeliverText,       &DeliverKey,     &DeliverSelect,   &DeliverMove,
+                                       &DeliverClose,      &DeliverFocus};
+    if (auto attach = reinterpret_cast<DisplayAttach>(dlsym(library, kDisplayAttachEntry))) attach(kSeam);
   });
 }
 

@@ -94,4 +94,24 @@ bool DeliverMove(HWND top, int x, int y);
 bool DeliverClose(HWND top);
 bool DeliverFocus(HWND control);
 
+// What the window system hands the display module it loads: the calls above, so that the module
+// needs none of the platform's internal names, which the platform library does not export.
+struct DisplaySeam {
+  void (*setDisplayBackend)(DisplayBackend* backend);
+  void (*setDesktopSize)(int width, int height);
+  bool (*readWindowState)(HWND top, WindowState* state);
+  bool (*deliverClick)(HWND control);
+  bool (*deliverText)(HWND control, const std::u16string& text);
+  bool (*deliverKey)(HWND focus, UINT virtualKey, bool shift, bool alt);
+  bool (*deliverSelect)(HWND control, const std::vector<int>& indices);
+  bool (*deliverMove)(HWND top, int x, int y);
+  bool (*deliverClose)(HWND top);
+  bool (*deliverFocus)(HWND control);
+};
+
+// The display module's entry, exported as kDisplayAttachEntry: it installs its display through
+// the seam's setDisplayBackend and answers whether it did.
+using DisplayAttach = bool (*)(const DisplaySeam& seam);
+inline constexpr char kDisplayAttachEntry[] = "QvxDisplayAttach";
+
 }  // namespace qvx::user

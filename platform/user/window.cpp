@@ -18,7 +18,6 @@ namespace {
 // Windows belong to the process, not to a thread: any thread may look a window up.
 constexpr base::HandleTable<Window> kTable(base::HandleKind::kWindow);
 
-
 struct ClassRegistry {
   std::mutex lock;
   std::vector<std::shared_ptr<const WindowClass>> classes;

@@ -22,7 +22,8 @@ namespace {
 
 constexpr auto kSettle = std::chrono::seconds(20);
 
-// Waits until the window's thread has handled everything queued so far (or the window is gone).
+// Waits until the window's thread has handled everything queued so far and reported what changed
+// (or the window is gone).
 bool Settle(HWND window, bool delivered) {
   if (!delivered) return false;
   const std::shared_ptr<Window> found = FindWindow(window);
@@ -35,7 +36,12 @@ bool Settle(HWND window, bool delivered) {
   };
   auto signal = std::make_shared<Signal>();
   std::future<void> handled = signal->done.get_future();
-  found->thread->PostTask([signal = std::move(signal)]() mutable { signal.reset(); });
+  // The changes it made reach the display before the wait ends, as they would before the thread
+  // waits for more input.
+  found->thread->PostTask([thread = found->thread, signal = std::move(signal)]() mutable {
+    thread->Flush();
+    signal.reset();
+  });
   return handled.wait_for(kSettle) == std::future_status::ready;
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <winspool.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +139,26 @@ TEST_F(JobOutput, UnusablePathFailsAndLaterBlocksOnlyAppend) {
   job_.devmode.outputFilePath[0] = 0;
   EXPECT_EQ(Write("three", &written), S_FALSE);
   EXPECT_TRUE(spooler.writes.empty());
+}
+
+TEST_F(JobOutput, AFailedWriteLeavesNoPartialFile) {
+  job_.devmode.outputOption = OutputOption::File;
+  DWORD written = 0;
+  ASSERT_EQ(Write("first block ", &written), S_OK);
+  // The file system takes no file beyond 20 bytes: the second block is cut short.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const HRESULT second = Write("second block, too long", &written);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(second, S_FALSE);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  EXPECT_EQ(Write("third", &written), S_FALSE) << "nothing is started afresh in the middle of a job";
+  EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
 TEST_F(JobOutput, EveryOtherOptionGoesToTheSpoolerUnchanged) {

@@ -175,7 +175,10 @@ TEST_F(WatermarkStoreTest, ProcessKilledWhileSaving) {
   if (child == 0) {
     for (int i = 0;; ++i) Save(printer_.handle, Named(psdriver_test::Wide("k" + std::to_string(i % 50))));
   }
-  usleep(150 * 1000);
+  // Killed once it has saved for a while, however slowly it started (sanitizer builds, a busy
+  // machine): some values must be there to be checked.
+  for (int waited = 0; Names().empty() && waited < 10000; waited += 10) usleep(10 * 1000);
+  usleep(100 * 1000);
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -214,6 +217,38 @@ TEST_F(DevmodeCommand, WrongArgumentsAreUsageErrors) {
     EXPECT_NE(result.err.find("usage:"), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(Path("x")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevmodeCommand, OutputGoesIntoDevicesAndThroughLinksAndAFullDeviceIsAnError) {
+  // A full device of the test's own when it may make one; the machine's, which it cannot replace.
+  std::string full = Path("full");
+  if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) full = "/dev/full";
+  const auto refused = Run({"devmode", "default", "-o", full});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("cannot write " + full + ": the disk is full"), std::string::npos) << refused.err;
+  struct stat info {};
+  ASSERT_EQ(::lstat(full.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+  qvx::test::WriteFile(Path("real"), "old");
+  std::filesystem::create_symlink("real", Path("link"));
+  ASSERT_EQ(Run({"devmode", "default", "-o", Path("link")}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link")));
+  EXPECT_EQ(std::filesystem::file_size(Path("real")), sizeof(PluginDevmode));
+}
+
+TEST_F(DevmodeCommand, AnExistingStateFolderIsTightenedToTheUserAlone) {
+  const std::filesystem::path root = dir_ / "root";
+  std::filesystem::create_directories(root / "drivers" / "Old Driver");
+  for (const auto& folder : {root, root / "drivers", root / "drivers" / "Old Driver"})
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+  ASSERT_EQ(Run({"driver", "list"}).status, 0);
+  for (const auto& folder : {root, root / "drivers", root / "drivers" / "Old Driver"})
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all) << folder;
 }
 
 }  // namespace

@@ -142,9 +142,9 @@ TEST(SetField, AcceptsValuesValidationKeeps) {
 
 TEST(SetField, RefusesValuesNotOfTheKindOrReplacedByValidation) {
   const struct {
-    const char* name;
-    const char* value;
-    const char* message;
+    std::string name;
+    std::string value;
+    std::string message;
   } cases[] = {
       {"outputOption", "9", "outputOption: 9 is not valid; valid values are 0 to 7"},
       {"outputOption", "-1", "outputOption: -1 is not valid; valid values are 0 to 7"},
@@ -172,6 +172,10 @@ TEST(SetField, RefusesValuesNotOfTheKindOrReplacedByValidation) {
        "holdPin: \xF0\x9F\x98\x80\xF0\x9F\x98\x80x is not valid; valid values are text of at most 4 characters"},
       {"holdUserName", "a\xFF", "holdUserName: a\xFF is not valid; valid values are text of at most 24 characters"},
       {"nosuchfield", "1", "unknown field 'nosuchfield'"},
+      // What the terminal would obey is shown, not obeyed.
+      {"holdUserName", "\x1B[2J" + std::string(24, 'a'),
+       "holdUserName: \\x1B[2J" + std::string(24, 'a') + " is not valid; valid values are text of at most 24 characters"},
+      {"no\nfield", "1", "unknown field 'no\\nfield'"},
   };
   for (const auto& c : cases) {
     PluginDevmode record = Defaults();
@@ -180,7 +184,7 @@ TEST(SetField, RefusesValuesNotOfTheKindOrReplacedByValidation) {
       SetField(record, c.name, c.value);
       ADD_FAILURE() << c.name << "=" << c.value << " was accepted";
     } catch (const qvx::UsageError& e) {
-      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.what(), c.message);
     }
     EXPECT_EQ(std::memcmp(&record, &before, sizeof(record)), 0) << c.name << " changed the record";
   }

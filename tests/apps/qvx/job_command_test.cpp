@@ -74,7 +74,7 @@ TEST(JobCommand, AJobTheSocketRefusedIsListedWithTheReasonAndResendDeliversIt) {
   const qvx::test::RunResult list = RunQvx(root.path(), {"job", "list"});
   ASSERT_EQ(list.status, 0) << list.err;
   const std::string line = list.out.substr(list.out.find('\n') + 1);
-  const std::string expectedStart = std::to_string(job) + "\tOffice\tclerk\terror\t10\tLetter\t" + uri + ": ";
+  const std::string expectedStart = std::to_string(job) + "\tOffice\tclerk\terror\t10\tLetter\tprinter\t" + uri + ": ";
   EXPECT_EQ(line.substr(0, expectedStart.size()), expectedStart) << list.out;
   EXPECT_NE(line.find("refused"), std::string::npos) << list.out;
 
@@ -85,7 +85,7 @@ TEST(JobCommand, AJobTheSocketRefusedIsListedWithTheReasonAndResendDeliversIt) {
   EXPECT_EQ(resend.out, "job " + std::to_string(job) + " sent to printer 'Office': printed\n");
 
   const qvx::test::RunResult again = RunQvx(root.path(), {"job", "list", "-P", "Office"});
-  EXPECT_NE(again.out.find(std::to_string(job) + "\tOffice\tclerk\tprinted\t10\tLetter\t\n"), std::string::npos)
+  EXPECT_NE(again.out.find(std::to_string(job) + "\tOffice\tclerk\tprinted\t10\tLetter\tprinter\t\n"), std::string::npos)
       << again.out;
   const qvx::test::RunResult twice = RunQvx(root.path(), {"job", "resend", std::to_string(job)});
   EXPECT_EQ(twice.status, 1);
@@ -115,9 +115,14 @@ TEST(DriverCommand, ADriverInUseIsNotRemovedAndTheUserLearnsWhy) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "qvx driver: driver 'Office Driver' is used by printer 'Office': remove it first (qvx printer remove NAME)\n");
-  const qvx::test::RunResult removed = RunQvx(root.path(), {"printer", "remove", "Office"});
+  // Its job never reached it: the printer stays until the job is dealt with, or --force drops it.
+  const qvx::test::RunResult kept = RunQvx(root.path(), {"printer", "remove", "Office"});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_NE(kept.err.find("printer 'Office' has 1 job(s) that did not reach it: 1 (Letter)"), std::string::npos)
+      << kept.err;
+  const qvx::test::RunResult removed = RunQvx(root.path(), {"printer", "remove", "Office", "--force"});
   ASSERT_EQ(removed.status, 0) << removed.err;
-  EXPECT_EQ(removed.out, "removed printer 'Office'\ndropped 1 job(s) its port had failed to take\n");
+  EXPECT_EQ(removed.out, "removed printer 'Office'\ndropped 1 job(s) that had not reached it: 1 (Letter)\n");
   const qvx::test::RunResult gone = RunQvx(root.path(), {"driver", "remove", "Office Driver"});
   EXPECT_EQ(gone.status, 0) << gone.err;
 }

@@ -30,7 +30,23 @@ TEST(TextDecoding, DetectsUtf8AndFallsBackToWindows1252) {
       {"line ends", "a\nb\r\nc\rd\n\ne", TextEncoding::Detect, {u"a", u"b", u"c", u"d", u"", u"e"}},
       {"characters beyond the basic plane", "\xf0\x9f\x98\x80", TextEncoding::Detect, {u"\U0001F600"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(qvx::DecodeText(c.bytes, c.encoding).lines, c.lines) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(qvx::DecodeText(c.bytes, c.encoding).lines, c.lines) << c.name;
+    // Read in pieces of every size, the text is the same: sequences and line ends cut between two
+    // pieces are joined again.
+    const TextEncoding resolved = c.encoding != TextEncoding::Detect ? c.encoding
+                                  : qvx::DecodeText(c.bytes, TextEncoding::Utf8).lines == c.lines
+                                      ? TextEncoding::Utf8
+                                      : TextEncoding::Windows1252;
+    for (size_t size = 1; size <= c.bytes.size(); ++size) {
+      std::vector<std::u16string> lines;
+      const qvx::LineSink sink = [&](std::u16string&& line) { lines.push_back(std::move(line)); };
+      qvx::LineDecoder decoder(resolved);
+      for (size_t at = 0; at < c.bytes.size(); at += size) decoder.Feed(std::string_view(c.bytes).substr(at, size), sink);
+      decoder.Finish(sink);
+      EXPECT_EQ(lines, c.lines) << c.name << " in pieces of " << size;
+    }
+  }
 }
 
 TEST(TextPages, LongLinesWrapAndFormFeedsStartPages) {

@@ -66,14 +66,16 @@ export async function startDisplay(root) {
   return { url: first, child, socket };
 }
 
-// Runs a program of the build with the root, collecting its output.
+// Runs a program of the build with the root, collecting its standard output and, apart (a
+// sanitizer build reports there), its standard error.
 export function startProgram(name, root, args = []) {
   const child = track(spawn(path.join(binDir, name), args, {
     env: { ...process.env, QVX_ROOT: root }, stdio: ['ignore', 'pipe', 'pipe'],
   }));
   child.output = '';
+  child.errors = '';
   child.stdout.on('data', (chunk) => { child.output += chunk; });
-  child.stderr.on('data', (chunk) => { child.output += chunk; });
+  child.stderr.on('data', (chunk) => { child.errors += chunk; });
   return child;
 }
 
@@ -81,11 +83,11 @@ export async function launchBrowser() {
   const executablePath = findChromium();
   const args = process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await chromium.launch({ executablePath, args });
-  // A control is there within moments or not at all: fail fast rather than after the default 30 s.
+  // A control is there within moments or not at all; the margin is for a machine under load.
   const newPage = browser.newPage.bind(browser);
   browser.newPage = async (...options) => {
     const page = await newPage(...options);
-    page.setDefaultTimeout(5000);
+    page.setDefaultTimeout(15000);
     return page;
   };
   stoppers.push(() => browser.close().catch(() => {}));
@@ -119,7 +121,7 @@ export function delay(ms) { return new Promise((resolve) => setTimeout(resolve, 
 // A deadline that does not keep the test process alive once everything else is done.
 function unrefDelay(ms) { return new Promise((resolve) => setTimeout(resolve, ms).unref()); }
 
-export async function waitFor(condition, what, timeout = 10000) {
+export async function waitFor(condition, what, timeout = 15000) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const value = await condition();

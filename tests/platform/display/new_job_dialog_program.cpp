@@ -57,19 +57,19 @@ INT_PTR CALLBACK NewJobProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int main() {
-  qvx::testing::DialogTemplateBuilder dialog(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, u"New job", 0, 0,
-                                             200, 120);
-  using B = qvx::testing::DialogTemplateBuilder;
-  dialog.Item(B::kStatic, u"&Name:", 0xFFFF, SS_LEFT, 7, 9, 40, 8)
-      .Item(B::kEdit, u"", kName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 7, 140, 14)
-      .Item(B::kButton, u"&Urgent", kUrgent, BS_AUTOCHECKBOX | WS_TABSTOP, 50, 26, 80, 10)
-      .Item(B::kStatic, u"&Priority:", 0xFFFF, SS_LEFT, 7, 42, 40, 8)
-      .Item(B::kListBox, u"", kPriority, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 50, 40, 140, 40)
-      .Item(B::kButton, u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 99, 50, 14)
-      .Item(B::kButton, u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 140, 99, 50, 14);
+  constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83;
+  DialogTemplateBuilder dialog(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 120, u"New job");
+  dialog.Control(kStatic, u"&Name:", 0xFFFF, SS_LEFT, 7, 9, 40, 8)
+      .Control(kEdit, u"", kName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 7, 140, 14)
+      .Control(kButton, u"&Urgent", kUrgent, BS_AUTOCHECKBOX | WS_TABSTOP, 50, 26, 80, 10)
+      .Control(kStatic, u"&Priority:", 0xFFFF, SS_LEFT, 7, 42, 40, 8)
+      .Control(kListBox, u"", kPriority, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 50, 40, 140, 40)
+      .Control(kButton, u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 99, 50, 14)
+      .Control(kButton, u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 140, 99, 50, 14);
   Outcome outcome;
   const INT_PTR result =
-      DialogBoxIndirectParamW(nullptr, dialog.Template(), nullptr, NewJobProc, reinterpret_cast<LPARAM>(&outcome));
+      DialogBoxIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(dialog.Bytes()), nullptr, NewJobProc,
+                              reinterpret_cast<LPARAM>(&outcome));
   std::printf("result=%ld name=%s urgent=%u choice=%ld\n", long(result), outcome.name.c_str(), outcome.urgent,
               long(outcome.choice));
   return result == IDOK ? 0 : 1;

@@ -1,6 +1,7 @@
 // Installing a driver from a printer description: its files in the driver's own folder, the
 // platform library as its modules, and nothing at all from a description libcups cannot read.
 #include "base/state_root.h"
+#include "spooler/description_check.h"
 #include "spooler/driver_package.h"
 #include "spooler_fixture.h"
 
@@ -121,6 +122,39 @@ TEST_F(DriverPackages, TheDescriptionNamesItsPlugins) {
     RemoveDriverAtEnd(package.driverName);
     EXPECT_EQ(ReadFile(folder / "ui-module.so"), "renamed");
     EXPECT_EQ(ReadFile(folder / "plugins.ini"), "[OEMFiles]\nOEMConfigFile1=ui-module.so\nOEMDriverFile1=jobscribe.so\n");
+  }
+}
+
+TEST_F(DriverPackages, DescriptionsThatWouldBreakJobsAreRefusedWithTheirLine) {
+  const std::string tiny = ReadFile(std::filesystem::path(FIXTURES) / "tiny.ppd");
+  const struct {
+    std::string from, to, error;
+  } cases[] = {
+      {"\"595 842\"", "\"0 842\"", "line 32: *PaperDimension A4 is not a size paper can have"},
+      {"\"595 842\"", "\"595 9e99\"", "line 32: *PaperDimension A4 is not a size paper can have"},
+      {"\"18 18 577 824\"", "\"18 18 900 824\"", "line 30: *ImageableArea A4 does not lie on its paper"},
+      {"*PaperDimension A4/A4: \"595 842\"", "*PaperDimension A4/A4: \"595 842", "line 32: the quoted value of *PaperDimension is never closed"},
+      {"*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"",
+       "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\n%%EOF\n\"",
+       "line 25: the code of *PageSize A4 holds a DSC end comment"},
+      {"*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"",
+       "*PageSize A4/A4: \"<1B>%-12345X@PJL ENTER LANGUAGE = PCL\"",
+       "line 25: the code of *PageSize A4 holds the universal exit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string description = tiny;
+    description.replace(description.find(c.from), c.from.size(), c.to);
+    const std::filesystem::path ppd = Folder("ppd") / "faulty.ppd";
+    WriteFile(ppd, description);
+    const qvx::spooler::DriverPackage package = qvx::spooler::InstallDriverPackage(ppd, Modules());
+    EXPECT_FALSE(package.installed);
+    EXPECT_NE(package.error.find("cannot be installed: " + c.error), std::string::npos) << package.error;
+  }
+  // The bundled descriptions, with their JCL, are installable.
+  for (const char* bundled : {"quorvex-demo.ppd", "quorvex-basic.ppd"}) {
+    const std::string text = ReadFile(std::filesystem::path(FIXTURES) / "../../../../printers" / bundled);
+    EXPECT_EQ(qvx::spooler::CheckDescription(text), std::nullopt) << bundled;
   }
 }
 

@@ -1,0 +1,226 @@
+// qvx print as a user runs it against real device files, printers that misbehave on the line, and
+// Ctrl+C or a kill in the middle of a job: the job reaches its printer or stays safe, and the user
+// is told which.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "loopback_printer.h"
+#include "print_watermark_support.h"
+
+namespace {
+
+using qvx::test::LoopbackPrinter;
+using qvx::test::RunningQvx;
+using qvx::test::RunQvx;
+
+const std::string kLetter = (std::filesystem::path(__FILE__).parent_path() / "../../../samples/letter.ps").string();
+
+// A character device of the test's own (root may make one, and must not touch the machine's), or
+// the machine's own, which nobody else can replace.
+std::filesystem::path CharacterDevice(const std::filesystem::path& folder, const std::string& name, unsigned minor) {
+  const std::filesystem::path node = folder / name;
+  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0) return node;
+  return "/dev/" + name;
+}
+
+bool IsCharacterDevice(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// The lines of `qvx job list` after its heading.
+std::vector<std::string> JobLines(const std::filesystem::path& root) {
+  const qvx::test::RunResult list = RunQvx(root, {"job", "list"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  std::vector<std::string> lines;
+  size_t start = list.out.find('\n') + 1;
+  for (size_t end; (end = list.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(list.out.substr(start, end - start));
+  return lines;
+}
+
+TEST(PrintDelivery, OutputIntoDevicesLinksAndMissingFoldersDoesWhatItSays) {
+  qvx::test::PrintTest test;
+  const std::filesystem::path folder = test / "out";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path full = CharacterDevice(folder, "full", 7), null = CharacterDevice(folder, "null", 3);
+  qvx::test::WriteFile(folder / "real.prn", "old");
+  std::filesystem::create_symlink("real.prn", folder / "link.prn");
+  struct Case {
+    std::filesystem::path target;
+    int status;
+    std::string said;  // on stdout when it worked, else on stderr
+  } cases[] = {
+      {full, 1, "cannot write " + full.string() + ": the disk is full: free some space and try again"},
+      {null, 0, " written to " + null.string() + ": 2 pages\n"},
+      {folder / "link.prn", 0, " written to " + (folder / "link.prn").string() + ": 2 pages\n"},
+      {folder / "missing" / "job.prn", 1, "cannot write " + (folder / "missing" / "job.prn").string() + ": no such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.string());
+    const qvx::test::RunResult run = RunQvx(test.root(), {"print", "-P", "Demo", "-o", c.target.string(), kLetter});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.said), std::string::npos) << run.out << run.err;
+  }
+  EXPECT_TRUE(IsCharacterDevice(full));
+  EXPECT_TRUE(IsCharacterDevice(null));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.prn"));
+  EXPECT_EQ(qvx::test::ReadFile(folder / "real.prn").rfind("\x1b%-12345X@PJL", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+  // Nothing beside the targets: no half-written or hidden files.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            2 + (full.parent_path() == folder ? 2 : 0));
+}
+
+TEST(PrintDelivery, AJobWrittenToAFileNeverPassesThroughTheSpool) {
+  qvx::test::PrintTest test;
+  // The spool cannot hold a byte: a job written to a file does not need it.
+  std::filesystem::remove_all(test.root() / "spool");
+  qvx::test::WriteFile(test.root() / "spool", "not a folder");
+  const std::filesystem::path out = test / "job.prn";
+  const qvx::test::RunResult run = RunQvx(test.root(), {"print", "-P", "Demo", "-o", out.string(), kLetter});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(qvx::test::ReadFile(out).rfind("\x1b%-12345X@PJL", 0), 0u);
+  const std::vector<std::string> jobs = JobLines(test.root());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(jobs[0].find("\tprinted\t"), std::string::npos) << jobs[0];
+  EXPECT_NE(jobs[0].find("\tfile " + out.string() + "\t"), std::string::npos) << jobs[0];
+}
+
+TEST(PrintDelivery, APrinterThatHangsUpKeepsTheJobAndOneThatKeepsTheLineOpenGetsItOnce) {
+  qvx::test::PrintTest test;
+  LoopbackPrinter hangsUp(0, LoopbackPrinter::Behaviour::HangUpEarly, 4096);
+  hangsUp.Listen();
+  const auto setPort = [&](uint16_t port) {
+    const qvx::test::RunResult set =
+        RunQvx(test.root(), {"printer", "set", "Demo", "--port", "socket://127.0.0.1:" + std::to_string(port)});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out, "printer 'Demo' now uses port socket://127.0.0.1:" + std::to_string(port) + "\n");
+  };
+  setPort(hangsUp.port());
+  // A job of well over 4 KB: the letter's text several times over.
+  const std::string document = test.TextDocument("long.txt", std::vector<std::string>(12, std::string(3000, 'x')));
+  const qvx::test::RunResult failed = RunQvx(test.root(), {"print", "-P", "Demo", document});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("was not delivered: socket://127.0.0.1:" + std::to_string(hangsUp.port()) +
+                            ": the printer closed the connection before it took the whole job"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_NE(failed.err.find("its bytes are kept; 'qvx job resend 1'"), std::string::npos) << failed.err;
+  EXPECT_EQ(hangsUp.Received().size(), 4096u);
+
+  // The remove that would drop it is refused.
+  EXPECT_EQ(RunQvx(test.root(), {"printer", "remove", "Demo"}).status, 1);
+
+  LoopbackPrinter keepsOpen(0, LoopbackPrinter::Behaviour::KeepOpen);
+  keepsOpen.Listen();
+  setPort(keepsOpen.port());
+  const qvx::test::RunResult resent = RunQvx(test.root(), {"job", "resend", "1"});
+  ASSERT_EQ(resent.status, 0) << resent.err;
+  EXPECT_EQ(resent.out, "job 1 sent to printer 'Demo': printed\n");
+  const std::string& received = keepsOpen.Received();
+  EXPECT_EQ(received.rfind("\x1b%-12345X@PJL", 0), 0u);
+  EXPECT_EQ(received.find("\x1b%-12345X@PJL JOB", 1), std::string::npos) << "the job arrived more than once";
+  const std::vector<std::string> jobs = JobLines(test.root());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(jobs[0].find("\tprinted\t" + std::to_string(received.size()) + "\t"), std::string::npos) << jobs[0];
+}
+
+// A printer that takes the first bytes and then nothing: qvx print waits in the middle of
+// delivering, the moment to stop it.
+class StalledFifo {
+ public:
+  explicit StalledFifo(const std::filesystem::path& path) : path_(path) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    reader_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  }
+  ~StalledFifo() { ::close(reader_); }
+  // Everything a writer sent, once it is gone; with `awaitWriter`, a writer that comes later.
+  std::string Drain(bool awaitWriter = false) {
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(reader_, buffer, sizeof buffer)) != 0 || (awaitWriter && bytes.empty());) {
+      if (got > 0) bytes.append(buffer, size_t(got));
+      else if (got < 0 && errno != EAGAIN) break;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return bytes;
+  }
+
+ private:
+  std::filesystem::path path_;
+  int reader_;
+};
+
+// Waits until the job list shows a job "printing".
+bool WaitUntilPrinting(const std::filesystem::path& root) {
+  for (int i = 0; i < 400; ++i) {
+    for (const std::string& line : JobLines(root))
+      if (line.find("\tprinting\t") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+TEST(PrintDelivery, CtrlCOrSigtermEndsTheJobCleanlyAndAKilledJobIsInterruptedNotStuck) {
+  qvx::test::PrintTest test;
+  const std::filesystem::path scratch = test / "tmp";
+  std::filesystem::create_directories(scratch);
+  // More than a FIFO holds, so that the delivery waits for a reader that does not read.
+  const std::string document = test.TextDocument("long.txt", std::vector<std::string>(60, std::string(3000, 'x')));
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::filesystem::path fifo = test / ("fifo" + std::to_string(signal));
+    StalledFifo printer(fifo);
+    RunningQvx print(test.root(), {"print", "-P", "Demo", "-o", fifo.string(), document}, {{"TMPDIR", scratch.string()}});
+    ASSERT_TRUE(WaitUntilPrinting(test.root()));
+    ::kill(print.pid(), signal);
+    const qvx::test::RunResult run = print.Wait();
+    EXPECT_EQ(run.status, 128 + signal) << run.err;
+    EXPECT_NE(run.err.find("cancelled"), std::string::npos) << run.err;
+    EXPECT_TRUE(JobLines(test.root()).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(test.root() / "spool"));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
+  }
+
+  // SIGKILL leaves no chance to clean up: the job shows as interrupted, with its whole bytes.
+  const std::filesystem::path fifo = test / "fifo-kill";
+  StalledFifo printer(fifo);
+  {
+    RunningQvx print(test.root(), {"print", "-P", "Demo", "-o", fifo.string(), document}, {{"TMPDIR", scratch.string()}});
+    ASSERT_TRUE(WaitUntilPrinting(test.root()));
+    ::kill(print.pid(), SIGKILL);
+    EXPECT_EQ(print.Wait().status, -1);
+  }
+  std::vector<std::string> jobs = JobLines(test.root());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(jobs[0].find("\tinterrupted\t"), std::string::npos) << jobs[0];
+  const std::string id = jobs[0].substr(0, jobs[0].find('\t'));
+  printer.Drain();  // what the killed print had sent
+  std::string resent;
+  std::thread reader([&] { resent = printer.Drain(true); });
+  const qvx::test::RunResult resend = RunQvx(test.root(), {"job", "resend", id});
+  reader.join();
+  EXPECT_EQ(resend.status, 0) << resend.err;
+  EXPECT_EQ(resent.rfind("\x1b%-12345X@PJL", 0), 0u);
+  EXPECT_EQ(resent.substr(resent.size() - 9), "\x1b%-12345X");
+  EXPECT_EQ(RunQvx(test.root(), {"job", "remove", id}).status, 0);
+  // The scratch folder the killed print left goes with a later print.
+  ASSERT_FALSE(std::filesystem::is_empty(scratch));
+  std::filesystem::last_write_time(*std::filesystem::directory_iterator(scratch),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+  RunningQvx later(test.root(), {"print", "-P", "Demo", "-o", (test / "after.prn").string(), kLetter},
+                   {{"TMPDIR", scratch.string()}});
+  EXPECT_EQ(later.Wait().status, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch));
+}
+
+}  // namespace
