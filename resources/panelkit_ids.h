@@ -128,3 +128,14 @@
 #define IDS_VARDESC_MODELNAME            210
 #define IDS_VARDESC_PERCENT              211
 #define IDS_ERROR_PROFILE_RESERVED       213
+
+// Dialog templates, and the controls their code refers to.
+#define IDD_ABOUT_DEVICE                 109
+#define IDD_MANUAL_DUPLEX                110
+#define IDD_ABOUT_DOCUMENT               137
+
+#define IDC_ABOUT_VERSION                1080
+#define IDC_ABOUT_FILES                  1081
+#define IDC_ABOUT_NOTICE                 1164
+#define IDC_ABOUT_MODEL                  1165
+#define IDC_ABOUT_PICTURE                1166

@@ -33,6 +33,8 @@
 #include "print_signals.h"
 #include "printer_description.h"
 #include "printer_handle.h"
+#include "printing_preferences.h"
+#include "private_escape.h"
 #include "spooler_cli.h"
 #include "text_codes.h"
 #include "text_document.h"
@@ -223,32 +225,6 @@ class WorkDir {
   int lock_ = -1;
 };
 
-// A full device mode in storage aligned for every section.
-class DevmodeBuffer {
- public:
-  explicit DevmodeBuffer(size_t bytes) : storage_((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0) {}
-  DEVMODEW* get() { return reinterpret_cast<DEVMODEW*>(storage_.data()); }
-
- private:
-  std::vector<uint64_t> storage_;
-};
-
-// The user's printing preferences for the printer.
-DevmodeBuffer Preferences(Printer& printer) {
-  const LONG size = DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), nullptr, nullptr, 0);
-  if (size < static_cast<LONG>(sizeof(DEVMODEW))) throw Failure("cannot read the printing preferences");
-  DevmodeBuffer devmode(static_cast<size_t>(size));
-  if (DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), devmode.get(), nullptr, DM_OUT_BUFFER) < 0)
-    throw Failure("cannot read the printing preferences");
-  return devmode;
-}
-
-PluginDevmode& PluginRecord(DEVMODEW* devmode) {
-  OEM_DMEXTRAHEADER* section = QvxFindPluginSection(devmode, DEVMODE_SIGNATURE, sizeof(PluginDevmode));
-  if (section == nullptr) throw Failure("the printer's driver keeps no plug-in settings");
-  return *reinterpret_cast<PluginDevmode*>(section);
-}
-
 void Select(const Printer& printer, DEVMODEW* devmode, std::string_view feature, std::string_view option) {
   // The core driver keeps any selection and prints an unknown one with the description's default.
   if (feature != "%PagePerSheet" && !DescriptionOffers(printer.DescriptionFile(), feature, option))
@@ -402,6 +378,14 @@ class PrinterJob {
     cells_->AfterContent(hdc_);
     if (EndPage(hdc_) <= 0) throw Failure(Unfinished(GetLastError()));
     ++pages_;
+  }
+
+  // On a printer that prints one side at a time, a two-sided job asks the person to turn the
+  // stack once its fronts are out (the driver's own prompt, in a process of its own).
+  void PromptForOtherSide(const DEVMODEW& devmode) {
+    if (devmode.dmDuplex == DMDUP_SIMPLEX || ExtEscape(hdc_, ESCAPE_MANUAL_DUPLEX_AVAILABLE, 0, nullptr, 0, nullptr) <= 0)
+      return;
+    ExtEscape(hdc_, ESCAPE_SHOW_MANUAL_DUPLEX_PROMPT, 0, nullptr, 0, nullptr);
   }
 
   // Ends the job and says what became of it, as lp does: the job, where it went, its pages.
@@ -590,6 +574,7 @@ int RunPrint(Args args) {
     }
   }
   if (totalPages > kQuietPages) std::fprintf(stderr, "\n");
+  job.PromptForOtherSide(*devmode.get());
   QvxSetDeliveryProgress(ShowDeliveryProgress);
   job.Finish();
   return 0;

@@ -1,0 +1,16 @@
+// The activation context made from the module's manifest, under which the pages and the dialogs
+// they open use version 6 of the common controls. One per process, made on first request.
+#pragma once
+
+#include <windef.h>
+
+namespace panelkit {
+
+// INVALID_HANDLE_VALUE when there is none: the platform offers no activation contexts, the
+// module's path cannot be had, or creation failed (the next request tries again).
+HANDLE ActivationContext();
+
+// On detach from the process.
+void ReleaseActivationContext();
+
+}  // namespace panelkit
