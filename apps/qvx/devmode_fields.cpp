@@ -8,9 +8,9 @@
 #include <system_error>
 #include <type_traits>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "devmode_validation.h"
+#include "text_codes.h"
 
 namespace qvx {
 
@@ -223,17 +223,6 @@ std::string Decimal(T value) {
   return std::string(buffer, result.ptr);
 }
 
-// False for text that is not UTF-8: a field is refused rather than stored with replacement
-// characters.
-bool IsUtf8(std::string_view text) {
-  while (!text.empty()) {
-    const base::CodePointStep step = base::NextUtf8(text);
-    if (!step.valid) return false;
-    text.remove_prefix(step.units);
-  }
-  return true;
-}
-
 template <typename T>
 bool ParseNumber(std::string_view text, std::vector<unsigned char>& bytes) {
   T value{};
@@ -249,7 +238,7 @@ bool Encode(const FieldInfo& field, std::string_view value, std::vector<unsigned
   switch (field.kind) {
     case FieldKind::Text: {
       if (!IsUtf8(value)) return false;
-      std::u16string units = base::FromUtf8(value);
+      std::u16string units = FromUtf8(value);
       if (units.size() >= field.capacity || units.find(u'\0') != units.npos) return false;
       // The rest of the field is cleared so that no earlier text lingers behind the terminator.
       units.resize(field.capacity, u'\0');
@@ -292,7 +281,7 @@ std::string FormatField(const PluginDevmode& record, const FieldInfo& field) {
       std::u16string text(field.capacity, u'\0');
       std::memcpy(text.data(), At(record, field), WidthOf(field));
       text.resize(std::min(text.find(u'\0'), text.size()));
-      return base::ToUtf8(text);
+      return ToUtf8(text);
     }
     case FieldKind::U8:
       return Decimal(Read<BYTE>(record, field));

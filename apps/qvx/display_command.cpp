@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/program_directory.h"
+#include <qvx_platform.h>
+
 #include "command.h"
 
 namespace qvx {
@@ -21,7 +22,7 @@ constexpr std::string_view kUsage =
     "programs of this state root there until stopped (Ctrl+C).";
 
 int Run(Args args) {
-  const std::string server = (base::ProgramDirectory() / "qvx-display-server").string();
+  const std::string server = (QvxProgramDirectory() / "qvx-display-server").string();
   std::vector<std::string> words{"qvx display"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;

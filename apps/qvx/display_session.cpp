@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/program_directory.h"
-#include "base/state_root.h"
+#include <qvx_platform.h>
+
 #include "command.h"
 
 extern char** environ;
@@ -25,7 +25,7 @@ namespace {
 
 constexpr auto kStartWithin = std::chrono::seconds(10);
 
-std::filesystem::path Socket() { return base::StateRoot() / "display" / "socket"; }
+std::filesystem::path Socket() { return QvxStateRoot() / "display" / "socket"; }
 
 pid_t Spawn(const std::vector<std::string>& words, posix_spawn_file_actions_t* actions) {
   std::vector<std::string> copy = words;
@@ -66,7 +66,7 @@ DisplaySession::DisplaySession(const std::string& command, bool openInBrowser) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  server_ = Spawn({(base::ProgramDirectory() / "qvx-display-server").string(), "--port", "0"}, &actions);
+  server_ = Spawn({(QvxProgramDirectory() / "qvx-display-server").string(), "--port", "0"}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   const std::string address = server_ > 0 ? ReadLine(out[0]) : std::string();

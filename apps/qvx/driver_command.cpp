@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
+#include "text_codes.h"
 
 namespace qvx {
 
@@ -35,7 +35,7 @@ int List(Args args) {
 
 int Remove(Args args) {
   if (args.size() != 1) throw UsageError("remove needs one driver name");
-  std::u16string name = base::FromUtf8(args[0]);
+  std::u16string name = FromUtf8(args[0]);
   if (DeletePrinterDriverExW(nullptr, nullptr, name.data(), DPD_DELETE_ALL_FILES, 0)) {
     std::printf("removed driver '%s'\n", args[0].c_str());
     return 0;

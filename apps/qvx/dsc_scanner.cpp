@@ -1,6 +1,7 @@
 #include "dsc_scanner.h"
 
 #include <charconv>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -11,6 +12,8 @@ namespace {
 // hex image) is stepped over without being kept.
 constexpr size_t kKeptLine = 255;
 constexpr size_t kChunk = 64 * 1024;
+// Sizes beyond this many points (some 35 metres) are not a medium's.
+constexpr double kLargestMedium = 100000;
 
 bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
 
@@ -88,12 +91,23 @@ std::optional<double> Number(std::string_view text) {
   return value;
 }
 
+// A page count; one too large to hold counts no page a document can have.
+std::optional<long> Count(std::string_view text) {
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) return std::numeric_limits<long>::max();
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 // "name width height ..." of %%DocumentMedia and its %%+ lines.
 void AddMedium(std::string_view text, std::map<std::string, PaperSize, std::less<>>& media,
                std::optional<PaperSize>& first) {
   const std::string_view name = Word(text);
   const std::optional<double> width = Number(Word(text)), height = Number(Word(text));
-  if (name.empty() || !width || !height || *width <= 0 || *height <= 0) return;
+  if (name.empty() || !width || !height || !(*width > 0 && *width <= kLargestMedium) ||
+      !(*height > 0 && *height <= kLargestMedium))
+    return;
   media.emplace(std::string(name), PaperSize{*width, *height});
   if (!first) first = PaperSize{*width, *height};
 }
@@ -147,7 +161,7 @@ DscStructure ScanDsc(std::istream& in, std::uint64_t begin, std::uint64_t end) {
     }
     if (StartsWith(line, "%%Pages:") && part != Part::Pages) {
       std::string_view value = line.substr(8);
-      if (const std::optional<double> count = Number(Word(value))) declaredPages = static_cast<long>(*count);
+      if (const std::optional<long> count = Count(Word(value))) declaredPages = *count;
       continue;
     }
     if (!StartsWith(line, "%%")) continue;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/unicode.h"
+#include "text_codes.h"
 #include "command.h"
 #include "module_state.h"
 
@@ -37,7 +37,7 @@ PanelkitStrings::~PanelkitStrings() {
 std::string PanelkitStrings::Text(UINT id) const {
   WCHAR text[1024];
   const int length = LoadStringW(module_, id, text, 1024);
-  return length > 0 ? base::ToUtf8(std::u16string_view(text, static_cast<size_t>(length))) : std::string();
+  return length > 0 ? ToUtf8(std::u16string_view(text, static_cast<size_t>(length))) : std::string();
 }
 
 }  // namespace qvx

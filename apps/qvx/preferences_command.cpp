@@ -1,5 +1,6 @@
 // qvx preferences: the running user's printing preferences for a printer, shown on the display
 // as the driver's document sheet (OK or Apply stores them), or listed as `name = value` lines.
+#include <qvx_platform.h>
 #include <winspool.h>
 
 #include <cerrno>
@@ -55,11 +56,10 @@ Options Parse(Args args) {
 }
 
 std::string FeatureListing(const DEVMODEW* devmode) {
-  const psdriver::CoreDevmode* core = psdriver::CorePart(devmode);
-  if (core == nullptr) throw Failure("the printer's device mode holds no driver settings");
+  const auto selections = QvxDevmodeSelections(devmode);
+  if (selections.empty()) throw Failure("the printer's device mode holds no driver settings");
   std::string listing;
-  for (DWORD i = 0; i < core->selectionCount; ++i)
-    listing += std::string(core->selections[i].feature) + " = " + core->selections[i].option + "\n";
+  for (const auto& [feature, option] : selections) listing += feature + " = " + option + "\n";
   return listing;
 }
 
@@ -69,14 +69,14 @@ void Write(const std::string& text) {
 }
 
 int Show(Printer& printer) {
-  psdriver::DevmodeBuffer devmode = Preferences(printer);
+  DevmodeBuffer devmode = Preferences(printer);
   Write(PublicFieldListing(*devmode.get()) + FeatureListing(devmode.get()) + FieldListing(PluginRecord(devmode.get())));
   return 0;
 }
 
 // The document sheet of the driver, started from the stored preferences; OK stores what it shows.
 int Edit(Printer& printer, const std::string& name, bool open) {
-  psdriver::DevmodeBuffer devmode = Preferences(printer);
+  DevmodeBuffer devmode = Preferences(printer);
   const DisplaySession display("preferences", open);
   const LONG result = DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), devmode.get(),
                                           devmode.get(), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);

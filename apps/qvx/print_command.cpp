@@ -2,6 +2,7 @@
 // user's printing preferences and the command line's settings, to the printer or into a file.
 #include <stdlib.h>
 #include <printoem.h>
+#include <qvx_platform.h>
 #include <winspool.h>
 
 #include <strings.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,19 +19,18 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "devmode_fields.h"
 #include "output_options_rules.h"
 #include "panelkit_strings.h"
-#include "plugin_devmode.h"
-#include "private_escape.h"
 #include "document_wrapper.h"
+#include "plugin_devmode.h"
 #include "print_document.h"
 #include "printer_description.h"
 #include "printer_handle.h"
 #include "printing_preferences.h"
-#include "psdriver/devmode_layout.h"
+#include "private_escape.h"
+#include "text_codes.h"
 #include "text_document.h"
 #include "uel_filter.h"
 #include "watermark_choice.h"
@@ -186,8 +187,7 @@ void Select(const Printer& printer, DEVMODEW* devmode, std::string_view feature,
   // The core driver keeps any selection and prints an unknown one with the description's default.
   if (feature != "%PagePerSheet" && !DescriptionOffers(printer.DescriptionFile(), feature, option))
     throw Failure("the printer's description has no " + std::string(option) + " for " + std::string(feature));
-  psdriver::CoreDevmode* core = psdriver::CorePart(devmode);
-  if (core == nullptr || !psdriver::SetSelectedOption(*core, feature, option))
+  if (!QvxSelectDevmodeOption(devmode, feature, option))
     throw Failure("cannot select " + std::string(option) + " for " + std::string(feature));
 }
 
@@ -208,7 +208,7 @@ std::string PaperSizeNamed(Printer& printer, const std::string& name) {
   DeviceCapabilitiesW(printer.name().c_str(), nullptr, DC_PAPERNAMES, names.data(), nullptr);
   std::string list;
   for (int i = 0; i < count; ++i) {
-    const std::string size = base::ToUtf8(Text(*reinterpret_cast<const WCHAR(*)[kNameCharacters]>(&names[i * kNameCharacters])));
+    const std::string size = ToUtf8(Text(*reinterpret_cast<const WCHAR(*)[kNameCharacters]>(&names[i * kNameCharacters])));
     if (strcasecmp(size.c_str(), name.c_str()) == 0) return size;
     list += (list.empty() ? "" : ", ") + size;
   }
@@ -327,7 +327,7 @@ class PrinterJob {
     if (needed < sizeof(JOB_INFO_1W) || !GetJobW(printer_.handle(), jobId_, 1, info.data(), needed, &needed))
       throw Failure("the job could not be completed");
     const std::string id = std::to_string(jobId_);
-    throw Failure("job " + id + " was not delivered: " + (job->pStatus != nullptr ? base::ToUtf8(job->pStatus) : "") +
+    throw Failure("job " + id + " was not delivered: " + (job->pStatus != nullptr ? ToUtf8(job->pStatus) : "") +
                   "\nits bytes are kept; 'qvx job resend " + id + "' sends it again");
   }
 
@@ -410,7 +410,7 @@ std::optional<ReadDocument> Read(const std::string& path, const Options& options
 int RunPrint(Args args) {
   const Options options = Parse(args);
   Printer printer(options.printer);
-  psdriver::DevmodeBuffer devmode = Preferences(printer);
+  DevmodeBuffer devmode = Preferences(printer);
   PluginDevmode& record = PluginRecord(devmode.get());
   // The named watermarks first, so that --set can still change any of their fields.
   ApplyWatermarkChoice(options.watermarks, printer, &record);
@@ -439,9 +439,9 @@ int RunPrint(Args args) {
   PageCells cells(record, *devmode.get());
   job.SetPageCells(&cells);
   const std::u16string title =
-      base::FromUtf8(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
+      FromUtf8(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
   std::optional<std::u16string> output;
-  if (options.output) output = base::FromUtf8(std::filesystem::absolute(*options.output).string());
+  if (options.output) output = FromUtf8(std::filesystem::absolute(*options.output).string());
   job.Start(title, output);
   // A landscape page is meant to be turned: only on portrait paper are pages turned to fit it.
   const bool turn = devmode.get()->dmOrientation != DMORIENT_LANDSCAPE;

@@ -1,4 +1,5 @@
 // qvx printer: installs a printer from its description (PPD), lists, shows and removes printers.
+#include <qvx_platform.h>
 #include <winspool.h>
 
 #include <cstdio>
@@ -6,14 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "base/unicode.h"
-#include "spooler/driver_package.h"
-#include "spooler/port_uri.h"
 #include "command.h"
 #include "display_session.h"
 #include "printer_handle.h"
 #include "reg_data.h"
 #include "spooler_cli.h"
+#include "text_codes.h"
 
 namespace qvx {
 
@@ -51,23 +50,22 @@ int Add(Args args) {
   if (!ppd) throw UsageError("add needs --ppd FILE");
 
   HANDLE existing = nullptr;
-  std::u16string wideName = base::FromUtf8(name);
+  std::u16string wideName = FromUtf8(name);
   if (OpenPrinterW(wideName.data(), &existing, nullptr)) {
     ClosePrinter(existing);
     throw Failure("a printer named '" + name + "' exists already");
   }
-  std::u16string portText = port ? base::FromUtf8(*port) : spooler::DefaultPrinterPort(wideName);
+  const std::u16string given = port ? FromUtf8(*port) : QvxDefaultPrinterPort(wideName);
+  std::u16string portText;
   std::string reason;
-  const std::optional<spooler::PortUri> uri = spooler::ParsePortUri(portText, &reason);
-  if (!uri) throw Failure("port '" + base::ToUtf8(portText) + "': " + reason);
-  portText = spooler::PortUriText(*uri);
+  if (!QvxNormalizePort(given, &portText, &reason)) throw Failure("port '" + ToUtf8(given) + "': " + reason);
 
-  const spooler::DriverPackage package = spooler::InstallDriverPackage(*ppd, ModuleFolder());
+  const QvxDriverPackage package = QvxInstallDriverPackage(*ppd, ModuleFolder());
   if (!package.installed) throw Failure(package.error);
   if (package.alreadyInstalled)
-    std::printf("driver '%s' is installed already: using it as it is\n", base::ToUtf8(package.driverName).c_str());
+    std::printf("driver '%s' is installed already: using it as it is\n", ToUtf8(package.driverName).c_str());
   else
-    std::printf("installed driver '%s'\n", base::ToUtf8(package.driverName).c_str());
+    std::printf("installed driver '%s'\n", ToUtf8(package.driverName).c_str());
 
   std::u16string driver = package.driverName;
   PRINTER_INFO_2W info{};
@@ -77,8 +75,9 @@ int Add(Args args) {
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (printer == nullptr) throw Failure("printer '" + name + "': " + SpoolerError(GetLastError()));
   ClosePrinter(printer);
-  std::printf("added printer '%s' on port %s\n", name.c_str(), base::ToUtf8(portText).c_str());
-  if (!port) std::printf("no --port given: each job replaces the file %s\n", uri->path.c_str());
+  std::printf("added printer '%s' on port %s\n", name.c_str(), ToUtf8(portText).c_str());
+  // The default port is a file port, "file:PATH".
+  if (!port) std::printf("no --port given: each job replaces the file %s\n", ToUtf8(portText).substr(5).c_str());
   return 0;
 }
 

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "spooler_cli.h"
+#include "text_codes.h"
 
 namespace qvx {
 
-Printer::Printer(const std::string& name) : name_(base::FromUtf8(name)) {
+Printer::Printer(const std::string& name) : name_(FromUtf8(name)) {
   if (OpenPrinterW(name_.data(), &handle_, nullptr)) return;
   const DWORD error = GetLastError();
   if (error == ERROR_INVALID_PRINTER_NAME) throw Failure("no printer named '" + name + "'");
@@ -39,7 +39,7 @@ std::string Printer::DescriptionFile() const {
   if (needed == 0 || !GetPrinterDriverW(handle_, nullptr, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed) ||
       info->pDataFile == nullptr)
     throw Failure("cannot read the printer's description file");
-  return base::ToUtf8(info->pDataFile);
+  return ToUtf8(info->pDataFile);
 }
 
 void Printer::TouchPreferences() { DocumentPropertiesW(nullptr, handle_, name_.data(), nullptr, nullptr, 0); }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/unicode.h"
+#include "text_codes.h"
 #include "devmode_fields.h"
 
 namespace qvx {
@@ -55,7 +55,7 @@ std::string Format(const DEVMODEW& devmode, const PublicField& field) {
       const auto* text = reinterpret_cast<const WCHAR*>(reinterpret_cast<const std::byte*>(&devmode) + field.offset);
       size_t length = 0;
       while (length < kTextCapacity && text[length] != 0) ++length;
-      return OnOneLine(base::ToUtf8(std::u16string_view(text, length)));
+      return OnOneLine(ToUtf8(std::u16string_view(text, length)));
     }
     case Kind::Word:
       return std::to_string(Read<WORD>(devmode, field.offset));

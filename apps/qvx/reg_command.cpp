@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "reg_data.h"
+#include "text_codes.h"
 
 namespace qvx {
 
@@ -101,7 +101,7 @@ Options ParseOptions(Args args, std::string_view allowed) {
     } else if (option == "/v") {
       const std::string& name = next(i);
       if (name.empty()) throw UsageError("/v needs a value name; /ve names the default value");
-      options.value = base::FromUtf8(name);
+      options.value = FromUtf8(name);
     } else if (option == "/ve") {
       options.value = u"";
     } else if (option == "/va") {
@@ -175,7 +175,7 @@ std::vector<std::u16string> ReadSubkeys(HKEY key) {
 }
 
 void PrintValue(const Value& value) {
-  const std::string name = value.name.empty() ? "(Default)" : base::ToUtf8(value.name);
+  const std::string name = value.name.empty() ? "(Default)" : ToUtf8(value.name);
   std::printf("    %s    %s    %s\n", name.c_str(), RegTypeName(value.type).c_str(),
               RegDataText(value.type, value.data).c_str());
 }
@@ -193,7 +193,7 @@ int PrintKey(HKEY key, const std::string& shown, const Options& options) {
     matches = values.empty() ? 0 : 1;
   }
   for (const std::u16string& name : ReadSubkeys(key)) {
-    const std::string below = shown + "\\" + base::ToUtf8(name);
+    const std::string below = shown + "\\" + ToUtf8(name);
     if (options.recurse)
       matches += PrintKey(Open(key, name, KEY_READ).get(), below, options);
     else if (!options.value)
@@ -205,7 +205,7 @@ int PrintKey(HKEY key, const std::string& shown, const Options& options) {
 int Query(Args args) {
   const Options options = ParseOptions(args, " /v /ve /s ");
   const KeyName name = ParseKey(*options.key);
-  OpenKey key = Open(name.root, base::FromUtf8(name.path), KEY_READ);
+  OpenKey key = Open(name.root, FromUtf8(name.path), KEY_READ);
   if (options.value && !options.recurse) {
     DWORD size = 0;
     Check(RegQueryValueExW(key.get(), options.value->c_str(), nullptr, nullptr, nullptr, &size));
@@ -224,14 +224,14 @@ int Add(Args args) {
   const std::vector<BYTE> data = RegDataOfText(*type, options.data.value_or(""), options.separator.value_or("\\0"));
 
   HKEY created = nullptr;
-  Check(RegCreateKeyExW(name.root, base::FromUtf8(name.path).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &created,
+  Check(RegCreateKeyExW(name.root, FromUtf8(name.path).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &created,
                         nullptr));
   OpenKey key(created);
   if (options.value) {
     DWORD size = 0;
     const bool exists = RegQueryValueExW(key.get(), options.value->c_str(), nullptr, nullptr, nullptr, &size) ==
                         ERROR_SUCCESS;
-    const std::string shownName = options.value->empty() ? "(Default)" : base::ToUtf8(*options.value);
+    const std::string shownName = options.value->empty() ? "(Default)" : ToUtf8(*options.value);
     if (exists && !options.force && !Confirmed("Value " + shownName + " exists, overwrite"))
       throw Failure("The operation was cancelled.");
     Check(RegSetValueExW(key.get(), options.value->c_str(), 0, *type, data.data(), DWORD(data.size())));
@@ -247,15 +247,15 @@ int Delete(Args args) {
     const size_t slash = name.path.rfind('\\');
     if (name.path.empty() || (name.root == HKEY_USERS && slash == std::string::npos))
       throw Failure("ERROR: Access is denied.");
-    OpenKey parent = Open(name.root, base::FromUtf8(slash == std::string::npos ? "" : name.path.substr(0, slash)), KEY_READ);
-    const std::u16string leaf = base::FromUtf8(slash == std::string::npos ? name.path : name.path.substr(slash + 1));
+    OpenKey parent = Open(name.root, FromUtf8(slash == std::string::npos ? "" : name.path.substr(0, slash)), KEY_READ);
+    const std::u16string leaf = FromUtf8(slash == std::string::npos ? name.path : name.path.substr(slash + 1));
     Open(parent.get(), leaf, KEY_READ);  // missing keys are reported before anything is asked
     if (!options.force && !Confirmed("Permanently delete the registry key " + name.shown())) {
       throw Failure("The operation was cancelled.");
     }
     Check(SHDeleteKeyW(parent.get(), leaf.c_str()));
   } else {
-    OpenKey key = Open(name.root, base::FromUtf8(name.path), KEY_READ | KEY_WRITE);
+    OpenKey key = Open(name.root, FromUtf8(name.path), KEY_READ | KEY_WRITE);
     std::vector<std::u16string> doomed;
     if (options.allValues) {
       for (const Value& value : ReadValues(key.get())) doomed.push_back(value.name);
@@ -266,7 +266,7 @@ int Delete(Args args) {
     }
     const std::string question = options.allValues ? "Delete all values under the registry key " + name.shown()
                                  : options.value->empty() ? "Delete the registry value (Default)"
-                                                          : "Delete the registry value " + base::ToUtf8(*options.value);
+                                                          : "Delete the registry value " + ToUtf8(*options.value);
     if (!options.force && !Confirmed(question)) throw Failure("The operation was cancelled.");
     for (const std::u16string& value : doomed) Check(RegDeleteValueW(key.get(), value.c_str()));
   }

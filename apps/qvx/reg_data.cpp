@@ -1,6 +1,6 @@
 #include "reg_data.h"
 
-#include "base/unicode.h"
+#include "text_codes.h"
 
 #include <winnls.h>
 #include <winreg.h>
@@ -109,7 +109,7 @@ std::string RegDataText(DWORD type, const std::vector<BYTE>& data) {
     case REG_SZ:
     case REG_EXPAND_SZ: {
       const std::u16string units = UnitsOf(data);
-      return base::ToUtf8(std::u16string_view(units).substr(0, units.find(u'\0')));
+      return ToUtf8(std::u16string_view(units).substr(0, units.find(u'\0')));
     }
     case REG_MULTI_SZ: {
       std::u16string units = UnitsOf(data);
@@ -117,7 +117,7 @@ std::string RegDataText(DWORD type, const std::vector<BYTE>& data) {
       std::string text;
       for (size_t start = 0;;) {
         const size_t end = units.find(u'\0', start);
-        text += base::ToUtf8(std::u16string_view(units).substr(start, end - start));
+        text += ToUtf8(std::u16string_view(units).substr(start, end - start));
         if (end == std::u16string::npos) return text;
         text += "\\0";
         start = end + 1;
@@ -147,12 +147,12 @@ std::vector<BYTE> RegDataOfText(DWORD type, std::string_view text, std::string_v
   switch (type) {
     case REG_SZ:
     case REG_EXPAND_SZ:
-      return BytesOf(base::FromUtf8(text) + u'\0');
+      return BytesOf(FromUtf8(text) + u'\0');
     case REG_MULTI_SZ: {
       std::u16string units;
       for (size_t start = 0; !text.empty();) {
         const size_t end = separator.empty() ? std::string_view::npos : text.find(separator, start);
-        units += base::FromUtf8(text.substr(start, end - start)) + u'\0';
+        units += FromUtf8(text.substr(start, end - start)) + u'\0';
         if (end == std::string_view::npos) break;
         start = end + separator.size();
       }

@@ -1,4 +1,4 @@
-#include "base/unicode.h"
+#include "text_codes.h"
 #include "spooler_cli.h"
 
 #include "command.h"
@@ -6,7 +6,7 @@
 
 namespace qvx {
 
-std::string Text(LPCWSTR text) { return text == nullptr ? std::string() : base::ToUtf8(text); }
+std::string Text(LPCWSTR text) { return text == nullptr ? std::string() : ToUtf8(text); }
 
 std::string SpoolerError(DWORD code) {
   switch (code) {

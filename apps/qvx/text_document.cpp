@@ -6,9 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "base/unicode.h"
-#include "base/windows_1252.h"
 #include "command.h"
+#include "text_codes.h"
 
 namespace qvx {
 namespace {
@@ -18,19 +17,6 @@ constexpr int kPointSize = 10;
 constexpr int kTabStop = 8;
 constexpr char16_t kFormFeed = u'\f';
 constexpr const char16_t* kFace = u"Liberation Mono";
-
-bool IsUtf8(std::string_view bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-      ++at;
-      continue;
-    }
-    const base::CodePointStep step = base::NextUtf8(bytes.substr(at));
-    if (!step.valid) return false;
-    at += step.units;
-  }
-  return true;
-}
 
 std::u16string ExpandTabs(std::u16string_view line) {
   std::u16string expanded;
@@ -49,27 +35,24 @@ std::u16string ExpandTabs(std::u16string_view line) {
 TextDocument DecodeText(std::string_view bytes, TextEncoding encoding) {
   if (encoding == TextEncoding::Detect) encoding = IsUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
   if (encoding == TextEncoding::Utf8 && bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  // Line ends are single bytes in both encodings and never inside a UTF-8 sequence, so the bytes
+  // split into lines before they are decoded.
+  const auto decode = [encoding](std::string_view line) {
+    return encoding == TextEncoding::Windows1252 ? FromAnsi(line) : FromUtf8(line);
+  };
   TextDocument document;
-  std::u16string line;
+  size_t start = 0;
   for (size_t at = 0; at < bytes.size();) {
     const char c = bytes[at];
-    if (c == '\n' || c == '\r') {
-      document.lines.push_back(std::move(line));
-      line.clear();
-      at += c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-      continue;
-    }
-    if (encoding == TextEncoding::Windows1252) {
-      line.push_back(base::DecodeWindows1252(static_cast<unsigned char>(c)));
+    if (c != '\n' && c != '\r') {
       ++at;
       continue;
     }
-    const base::CodePointStep step = base::NextUtf8(bytes.substr(at));
-    char16_t units[2];
-    line.append(units, base::EncodeUtf16(step.codePoint, units));
-    at += step.units;
+    document.lines.push_back(decode(bytes.substr(start, at - start)));
+    at += c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+    start = at;
   }
-  if (!line.empty()) document.lines.push_back(std::move(line));
+  if (start < bytes.size()) document.lines.push_back(decode(bytes.substr(start)));
   return document;
 }
 
@@ -117,11 +100,16 @@ std::vector<std::vector<std::u16string>> Paginate(const TextDocument& document, 
     if (static_cast<int>(pages.back().size()) == layout.lines) pages.emplace_back();
     pages.back().push_back(std::move(line));
   };
+  // A long line wraps at the layout's columns.
+  const auto addWrapped = [&](const std::u16string& line) {
+    for (size_t at = 0; at < line.size(); at += static_cast<size_t>(layout.columns))
+      add(line.substr(at, static_cast<size_t>(layout.columns)));
+  };
   for (const std::u16string& source : document.lines) {
     std::u16string_view rest = source;
     // Each form feed ends the page; the text after it starts the next one.
     for (size_t feed = rest.find(kFormFeed); feed != std::u16string_view::npos; feed = rest.find(kFormFeed)) {
-      if (feed > 0) add(ExpandTabs(rest.substr(0, feed)));
+      if (feed > 0) addWrapped(ExpandTabs(rest.substr(0, feed)));
       pages.emplace_back();
       rest.remove_prefix(feed + 1);
     }
@@ -130,8 +118,7 @@ std::vector<std::vector<std::u16string>> Paginate(const TextDocument& document, 
       if (rest.size() == source.size()) add(u"");
       continue;
     }
-    for (size_t at = 0; at < line.size(); at += static_cast<size_t>(layout.columns))
-      add(line.substr(at, static_cast<size_t>(layout.columns)));
+    addWrapped(line);
   }
   if (pages.size() > 1 && pages.back().empty()) pages.pop_back();
   return pages;

@@ -48,6 +48,8 @@ std::string UelFilter::Pass(std::string_view piece) {
     }
     if (CutShort(rest, kUel)) break;
     if (rest.substr(0, kUel.size()) == kUel) {
+      // A blank where it stood, so that the bytes around it cannot join into another one.
+      out.push_back(' ');
       i += kUel.size();
       inPjl_ = true;
       lineStart_ = true;

@@ -1,5 +1,5 @@
-// Keeps a document's bytes inside PostScript: every Universal Exit Language sequence in them, and
-// the PJL command lines that follow one, are dropped, so that nothing in a document can end the
+// Keeps a document's bytes inside PostScript: every Universal Exit Language sequence in them
+// becomes a blank and the PJL command lines that follow one are dropped, so that nothing in a document can end the
 // job's PostScript or change the job's PJL settings (a hold, a PIN) behind the driver's back.
 #pragma once
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "base/unicode.h"
 #include "devmode_defaults.h"
 #include "page_cell_info.h"
 #include "private_escape.h"
+#include "text_codes.h"
 #include "watermark_store.h"
 
 namespace qvx {
@@ -22,7 +22,7 @@ static_assert(kDevmodeOffset >= panelkit::kPageCellMinimumSize);
 // One definition of the library, read by the plug-in's own store over a defaulted record, as the
 // Watermark page reads it.
 void ReadWatermark(const Printer& printer, const std::string& name, WatermarkSpec* watermark) {
-  const std::u16string wideName = base::FromUtf8(name);
+  const std::u16string wideName = FromUtf8(name);
   if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), watermark))
     throw Failure("no watermark named '" + name + "' in your watermarks for this printer's driver");
 }

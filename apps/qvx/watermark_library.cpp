@@ -3,9 +3,9 @@
 #include <winbase.h>
 #include <winreg.h>
 
-#include "base/unicode.h"
 #include "command.h"
 #include "devmode_fields.h"
+#include "text_codes.h"
 #include "watermark_store.h"
 
 namespace qvx {
@@ -35,7 +35,7 @@ std::vector<std::string> WatermarkNames(Printer& printer) {
     const LONG status = RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_MORE_DATA) continue;
     if (status != ERROR_SUCCESS) break;
-    names.push_back(base::ToUtf8(std::u16string_view(name, length)));
+    names.push_back(ToUtf8(std::u16string_view(name, length)));
   }
   RegCloseKey(key);
   return names;
@@ -44,7 +44,7 @@ std::vector<std::string> WatermarkNames(Printer& printer) {
 // Read by the plug-in's own store: 1 to 704 stored bytes over a defaulted record.
 std::vector<std::pair<std::string, std::string>> WatermarkFields(Printer& printer, const std::string& name) {
   printer.TouchPreferences();
-  const std::u16string wideName = base::FromUtf8(name);
+  const std::u16string wideName = FromUtf8(name);
   WatermarkSpec watermark;
   if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), &watermark))
     throw Failure("no watermark named '" + name + "'");

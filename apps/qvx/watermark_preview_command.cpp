@@ -1,5 +1,6 @@
 #include "watermark_preview_command.h"
 
+#include <qvx_platform.h>
 #include <winbase.h>
 #include <winspool.h>
 
@@ -9,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.h"
 #include "devmode_defaults.h"
-#include "gdi/raster_dc.h"
 #include "panelkit_strings.h"
-#include "user/window_geometry.h"
 #include "printer_handle.h"
+#include "text_codes.h"
 #include "watermark_choice.h"
 #include "watermark_drawing.h"
 
@@ -80,13 +79,13 @@ int RunWatermarkPreview(Args args) {
   ApplyWatermarkChoice(choice, printer, &record);
 
   const PanelkitStrings strings(printer.handle());
-  const HDC hdc = gdi::CreateRasterDc(options.width, options.height, kScreenDpi);
+  const HDC hdc = QvxCreateRasterDc(options.width, options.height, kScreenDpi);
   if (hdc == nullptr) throw Failure("cannot make a picture of that size");
   const RECT screen{100, 100, 100 + options.width + 2 * kBorder, 100 + options.height + 2 * kBorder};
-  const HWND window = user::CreateRectWindow(screen, kBorder);
+  const HWND window = QvxCreateRectWindow(screen, kBorder);
   const int painted = panelkit::DrawWatermarkPreview(hdc, window, &record.watermarkFirst, printer.handle());
-  const bool saved = painted == 1 && gdi::SaveRasterPng(hdc, options.output);
-  user::DestroyRectWindow(window);
+  const bool saved = painted == 1 && QvxSaveRasterPng(hdc, options.output);
+  QvxDestroyRectWindow(window);
   DeleteDC(hdc);
   if (painted != 1) throw Failure("the watermark's dynamic text cannot be previewed");
   if (!saved) throw Failure("cannot write " + options.output);

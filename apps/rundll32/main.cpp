@@ -1,47 +1,80 @@
-// rundll32 MODULE,ENTRY [ARGS]: loads a module and calls one of its exports in the runner's form,
-// ENTRY(HWND, HINSTANCE, LPSTR arguments, int show), as a process of its own. Its exit status is
-// the entry's result (a dialog's, for a prompt), 1 when the module or entry cannot be found.
-#include <winbase.h>
+// rundll32 LIBRARY,ENTRY [ARGS]: loads the library and calls its entry point in the platform's
+// runner form, void CALLBACK Entry(HWND, HINSTANCE, LPWSTR arguments, int show), with a hidden
+// window of its own to own the dialogs the entry opens. ENTRYW is preferred to ENTRY, which gets
+// its arguments in the ANSI code page.
+#include <windows.h>
+#include <winnls.h>
 #include <winuser.h>
 
 #include <cstdio>
 #include <string>
 
-#include "base/unicode.h"
 
 namespace {
 
-using RunEntry = INT_PTR(WINAPI*)(HWND, HINSTANCE, LPSTR, int);
+using WideEntry = void(CALLBACK*)(HWND, HINSTANCE, LPWSTR, int);
+using AnsiEntry = void(CALLBACK*)(HWND, HINSTANCE, LPSTR, int);
+
+std::u16string Wide(const std::string& text) {
+  std::u16string wide(text.size() + 1, u'\0');
+  wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                                      static_cast<int>(wide.size()))));
+  return wide;
+}
+
+int Usage() {
+  std::fputs("usage: rundll32 LIBRARY,ENTRY [ARGUMENTS]\n", stderr);
+  return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: rundll32 MODULE,ENTRY [ARGUMENTS]\n");
-    return 2;
+  if (argc < 2) return Usage();
+  std::string target = argv[1];
+  int next = 2;
+  // "LIBRARY,ENTRY" or "LIBRARY ENTRY".
+  size_t comma = target.rfind(',');
+  if (comma == std::string::npos) {
+    if (argc < 3) return Usage();
+    target += std::string(",") + argv[2];
+    comma = target.rfind(',');
+    next = 3;
   }
-  const std::string target = argv[1];
-  const size_t comma = target.rfind(',');
-  if (comma == std::string::npos || comma == 0 || comma + 1 == target.size()) {
-    std::fprintf(stderr, "rundll32: '%s' is not MODULE,ENTRY\n", target.c_str());
-    return 2;
-  }
-  const std::string module = target.substr(0, comma), entry = target.substr(comma + 1);
+  const std::string library = target.substr(0, comma);
+  const std::string entry = target.substr(comma + 1);
+  if (library.empty() || entry.empty()) return Usage();
   std::string arguments;
-  for (int i = 2; i < argc; ++i) arguments += (i > 2 ? " " : "") + std::string(argv[i]);
+  for (int i = next; i < argc; ++i) {
+    if (!arguments.empty()) arguments += ' ';
+    arguments += argv[i];
+  }
 
-  const HMODULE library = LoadLibraryW(qvx::base::FromUtf8(module).c_str());
-  if (library == nullptr) {
-    std::fprintf(stderr, "rundll32: cannot load %s\n", module.c_str());
+  const std::u16string libraryName = Wide(library);
+  const HMODULE module = LoadLibraryW(libraryName.c_str());
+  if (module == nullptr) {
+    std::fprintf(stderr, "rundll32: cannot load %s (error %u)\n", library.c_str(), GetLastError());
     return 1;
   }
-  const auto run = reinterpret_cast<RunEntry>(GetProcAddress(library, entry.c_str()));
-  if (run == nullptr) {
-    std::fprintf(stderr, "rundll32: %s has no entry %s\n", module.c_str(), entry.c_str());
-    FreeLibrary(library);
+  const auto wide = reinterpret_cast<WideEntry>(GetProcAddress(module, (entry + "W").c_str()));
+  const auto ansi = wide == nullptr ? reinterpret_cast<AnsiEntry>(GetProcAddress(module, entry.c_str())) : nullptr;
+  if (wide == nullptr && ansi == nullptr) {
+    std::fprintf(stderr, "rundll32: %s has no entry point %s\n", library.c_str(), entry.c_str());
+    FreeLibrary(module);
     return 1;
   }
-  const INT_PTR result = run(nullptr, library, arguments.data(), SW_SHOW);
-  FreeLibrary(library);
-  return static_cast<int>(result);
+  const HWND owner = CreateWindowExW(0, u"#32770", u"rundll32", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
+  std::u16string text = Wide(arguments);
+  if (wide != nullptr) {
+    wide(owner, module, text.data(), SW_SHOWNORMAL);
+  } else {
+    std::string narrow(text.size() * 2 + 1, '\0');
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(),
+                                           static_cast<int>(narrow.size()), nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(length > 0 ? length : 0));
+    ansi(owner, module, narrow.data(), SW_SHOWNORMAL);
+  }
+  DestroyWindow(owner);
+  FreeLibrary(module);
+  return 0;
 }

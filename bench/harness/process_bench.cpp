@@ -22,8 +22,16 @@ namespace {
 
 struct Sample {
   double seconds;
+  double cpuSeconds;
   long peakKiB;
 };
+
+double Seconds(const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 std::vector<std::string> Environment(const Command& command) {
   std::vector<std::string> entries;
@@ -65,7 +73,7 @@ Sample Run(const Command& command) {
     std::fprintf(stderr, "bench: %s failed\n", command.label.c_str());
     std::exit(1);
   }
-  return {seconds, usage.ru_maxrss};
+  return {seconds, Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 }  // namespace
@@ -79,25 +87,34 @@ std::vector<Figures> Compare(const std::vector<Command>& commands, int rounds) {
     for (size_t i = 0; i < commands.size(); ++i) samples[i].push_back(Run(commands[i]));
   std::vector<Figures> figures;
   for (size_t i = 0; i < commands.size(); ++i) {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     Figures f;
     for (const Sample& s : samples[i]) {
       times.push_back(s.seconds);
+      cpu.push_back(s.cpuSeconds);
       f.peakKiB = std::max(f.peakKiB, s.peakKiB);
     }
-    std::sort(times.begin(), times.end());
-    f.minSeconds = times.front();
-    f.medianSeconds = times[times.size() / 2];
-    std::printf("  %-44s min %8.2f ms  median %8.2f ms  peak %7ld KiB\n", commands[i].label.c_str(),
-                f.minSeconds * 1e3, f.medianSeconds * 1e3, f.peakKiB);
+    f.minSeconds = *std::min_element(times.begin(), times.end());
+    f.medianSeconds = Median(times);
+    f.medianCpuSeconds = Median(cpu);
+    std::printf("  %-40s min %8.2f ms  median %8.2f ms  cpu %8.2f ms  peak %7ld KiB\n", commands[i].label.c_str(),
+                f.minSeconds * 1e3, f.medianSeconds * 1e3, f.medianCpuSeconds * 1e3, f.peakKiB);
     figures.push_back(f);
   }
   return figures;
 }
 
+bool ReportRatio(const std::string& what, const Figures& a, const Figures& b, double goal) {
+  const double ratio = a.medianSeconds / b.medianSeconds;
+  const bool met = ratio <= goal;
+  std::printf("  %-44s %6.2f  (goal at most %.2f): %-7s  cpu %.2f\n", what.c_str(), ratio, goal, met ? "met" : "NOT met",
+              a.medianCpuSeconds / b.medianCpuSeconds);
+  return met;
+}
+
 bool ReportRatio(const std::string& what, double ratio, double goal) {
   const bool met = ratio <= goal;
-  std::printf("  %-52s %6.2f  (goal at most %.2f): %s\n", what.c_str(), ratio, goal, met ? "met" : "NOT met");
+  std::printf("  %-44s %6.2f  (goal at most %.2f): %s\n", what.c_str(), ratio, goal, met ? "met" : "NOT met");
   return met;
 }
 

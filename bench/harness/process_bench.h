@@ -1,7 +1,7 @@
 // A small harness for timing whole programs: each command runs once to warm up, then the commands
 // run in turn, round after round (A B C A B C ...), so that a drift in the machine's speed reaches
 // every side alike. Each side reports its fastest and median wall time and its largest peak
-// memory; comparisons are ratios of medians, printed with their goal.
+// memory, and its median processor time; comparisons are ratios of medians, printed with their goal.
 #pragma once
 
 #include <optional>
@@ -21,6 +21,7 @@ struct Command {
 struct Figures {
   double minSeconds = 0;
   double medianSeconds = 0;
+  double medianCpuSeconds = 0;  // user and system time: what a busy machine disturbs least
   long peakKiB = 0;  // the largest of the runs
 };
 
@@ -31,7 +32,10 @@ void RunOnce(const Command& command);
 // each, in the order given. Prints one line per command.
 std::vector<Figures> Compare(const std::vector<Command>& commands, int rounds);
 
-// Prints "what: ratio (goal at most GOAL): met" or "... NOT met"; returns whether it was met.
+// Prints "what: ratio (goal at most GOAL): met" or "... NOT met" for the ratio of median wall
+// times, with the ratio of median processor times beside it; returns whether it was met.
+bool ReportRatio(const std::string& what, const Figures& a, const Figures& b, double goal);
+// The same for a ratio of another figure (peak memory).
 bool ReportRatio(const std::string& what, double ratio, double goal);
 
 // The program's path when it is installed (a path, or a name found on the PATH); otherwise prints

@@ -99,25 +99,25 @@ int main() {
   std::vector<bench::Command> sides = {Print("qvx print", fresh, large, job), {"cat", {"cat", large}, dir / "cat.ps"}};
   if (pstops) sides.push_back(Pstops("pstops (PJL printer description)", *pstops, large, dir / "pstops.prn"));
   std::vector<bench::Figures> f = bench::Compare(sides, kRounds);
-  if (pstops) bench::ReportRatio("qvx print / pstops", f[0].medianSeconds / f[2].medianSeconds, 1.0);
-  bench::ReportRatio("qvx print / cat", f[0].medianSeconds / f[1].medianSeconds, 3.0);
+  if (pstops) bench::ReportRatio("qvx print / pstops", f[0], f[2], 1.0);
+  bench::ReportRatio("qvx print / cat", f[0], f[1], 3.0);
 
   if (pstops) {
     std::printf("1-page PostScript document into a file:\n");
     f = bench::Compare({Print("qvx print", fresh, one, job), Pstops("pstops", *pstops, one, dir / "pstops.prn")}, kRounds);
-    bench::ReportRatio("qvx print / pstops", f[0].medianSeconds / f[1].medianSeconds, 2.0);
+    bench::ReportRatio("qvx print / pstops", f[0], f[1], 2.0);
   }
 
   std::printf("500-page job with and without a watermark:\n");
   f = bench::Compare({Print("qvx print --watermark Draft", fresh, large, job, {"--watermark", "Draft"}),
                       Print("qvx print", fresh, large, job)},
                      kRounds);
-  bench::ReportRatio("watermarked / plain", f[0].medianSeconds / f[1].medianSeconds, 1.1);
+  bench::ReportRatio("watermarked / plain", f[0], f[1], 1.1);
 
   std::printf("1-page job with %d earlier jobs in the history and on a fresh root:\n", kHistoryJobs);
   f = bench::Compare({Print("qvx print, long history", history, one, job), Print("qvx print, fresh root", fresh, one, job)},
                      kRounds);
-  bench::ReportRatio("long history / fresh root", f[0].medianSeconds / f[1].medianSeconds, 1.1);
+  bench::ReportRatio("long history / fresh root", f[0], f[1], 1.1);
 
   std::printf("peak memory by page count and by prolog size:\n");
   f = bench::Compare({Print("qvx print, 5,000 pages", fresh, huge, job), Print("qvx print, 50 pages", fresh, fifty, job),

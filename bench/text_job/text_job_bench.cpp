@@ -54,15 +54,15 @@ int main() {
   if (enscript) sides.push_back({"enscript", {*enscript, "-q", "-p", dir / "enscript.ps", document}});
   const std::vector<bench::Figures> f = bench::Compare(sides, kRounds);
   size_t next = 1;
-  if (a2ps) bench::ReportRatio("qvx print / a2ps", f[0].medianSeconds / f[next++].medianSeconds, 1.0);
-  if (enscript) bench::ReportRatio("qvx print / enscript", f[0].medianSeconds / f[next].medianSeconds, 3.0);
+  if (a2ps) bench::ReportRatio("qvx print / a2ps", f[0], f[next++], 1.0);
+  if (enscript) bench::ReportRatio("qvx print / enscript", f[0], f[next], 3.0);
 
   std::printf("1,000-page text job with and without a dynamic watermark:\n");
   const std::vector<bench::Figures> w = bench::Compare(
       {Print("qvx print --watermark \"Date and Time\"", root, document, job, {"--watermark", "Date and Time"}),
        Print("qvx print", root, document, job)},
       kRounds);
-  bench::ReportRatio("watermarked / plain", w[0].medianSeconds / w[1].medianSeconds, 1.1);
+  bench::ReportRatio("watermarked / plain", w[0], w[1], 1.1);
 
   std::printf("peak memory by page count:\n");
   const std::vector<bench::Figures> m =

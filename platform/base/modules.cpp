@@ -48,13 +48,14 @@ std::string ResolveModulePath(const std::string& name) {
     return std::filesystem::absolute(name, ec).lexically_normal().string();
   const std::filesystem::path beside = qvx::base::ProgramDirectory() / name;
   if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
-  // The platform's own modules (the help viewer) live beside the platform library.
-  Dl_info self{};
-  if (dladdr(reinterpret_cast<void*>(&ResolveModulePath), &self) != 0 && self.dli_fname != nullptr) {
-    const std::filesystem::path system = std::filesystem::path(self.dli_fname).parent_path() / name;
-    if (std::filesystem::is_regular_file(system, ec)) return system.string();
-  }
   return name;
+}
+
+// The running program is a module like the others: loading it by its path gives the program's own
+// handle, as on the platform (dlopen refuses to map a program a second time).
+bool IsRunningProgram(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::equivalent(path, "/proc/self/exe", ec);
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DW
   const std::string path = ResolveModulePath(qvx::base::ToUtf8(lpLibFileName));
   ModuleTable& table = Table();
   std::lock_guard guard(table.lock);
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(IsRunningProgram(path) ? nullptr : path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;

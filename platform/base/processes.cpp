@@ -1,4 +1,5 @@
 // Starting programs with posix_spawn (no shell), and waiting for them.
+#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 #include <winbase.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -87,9 +89,23 @@ bool IsExecutable(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
 }
 
+// The platform's own rundll32, for a command line that names it with or without ".exe": beside
+// the running program, else in the programs folder beside the platform's library folder.
+std::string PlatformRunner(const std::string& name) {
+  std::string lower;
+  for (char c : std::filesystem::path(name).filename().string()) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (lower != "rundll32" && lower != "rundll32.exe") return {};
+  if (IsExecutable(qvx::base::ProgramDirectory() / "rundll32")) return (qvx::base::ProgramDirectory() / "rundll32").string();
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&CreateProcessW), &self) == 0 || self.dli_fname == nullptr) return {};
+  const std::filesystem::path beside = std::filesystem::path(self.dli_fname).parent_path().parent_path() / "bin" / "rundll32";
+  return IsExecutable(beside) ? beside.string() : std::string();
+}
+
 // Names with a slash are used as they are; bare names are looked for beside the running
 // program first (the platform's companion programs live there), then along PATH.
 std::string ResolveProgram(const std::string& name) {
+  if (const std::string runner = PlatformRunner(name); !runner.empty()) return runner;
   if (name.find('/') != std::string::npos) return name;
   if (IsExecutable(qvx::base::ProgramDirectory() / name)) return (qvx::base::ProgramDirectory() / name).string();
   const char* path = std::getenv("PATH");

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "base/state_root.h"
+#include <qvx_platform.h>
 
 namespace qvx::display {
 
-std::filesystem::path DisplaySocketPath() { return base::StateRoot() / "display" / "socket"; }
+std::filesystem::path DisplaySocketPath() { return QvxStateRoot() / "display" / "socket"; }
 
 bool PeerIsSameUser(int fd) {
   ucred peer{};

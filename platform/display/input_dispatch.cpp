@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.h"
+#include <qvx_platform.h>
 #include "user/display_backend.h"
 
 namespace qvx::display {
@@ -56,7 +56,7 @@ bool DispatchInput(const json& message, const ShownCheck& shown) {
   if (type == "text") {
     auto it = message.find("s");
     return it != message.end() && it->is_string() &&
-           user::DeliverText(control, base::FromUtf8(it->get_ref<const std::string&>()));
+           user::DeliverText(control, QvxFromUtf8(it->get_ref<const std::string&>()));
   }
   if (type == "key") {
     const auto vk = Int(message, "vk");

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "base/unicode.h"
+#include <qvx_platform.h>
 
 namespace qvx::display {
 
@@ -61,7 +61,7 @@ class JsonWriter {
     }
     out_ += '"';
   }
-  void Value(const std::u16string& text) { Value(base::ToUtf8(text)); }
+  void Value(const std::u16string& text) { Value(QvxToUtf8(text)); }
 
   template <typename List>
   void Values(const List& list) {

@@ -3,7 +3,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QVX_DRAWING REQUIRED IMPORTED_TARGET fontconfig freetype2 cairo)
 
-target_sources(qvxplatform PRIVATE
+target_sources(qvx_gdi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dc_drawing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dc_drawing_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/draw_rect.cpp
@@ -26,7 +26,7 @@ target_sources(qvxplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/text_layout.cpp
 )
 # Only their headers: the libraries themselves are loaded on first use (drawing_libraries.h).
-target_include_directories(qvxplatform PRIVATE ${QVX_DRAWING_INCLUDE_DIRS})
-if(QVX_SANITIZE)
-  target_sources(qvxplatform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/font_sanitizer_suppressions.cpp)
+target_include_directories(qvx_gdi PRIVATE ${QVX_DRAWING_INCLUDE_DIRS})
+if(QVX_SANITIZE OR QVX_FUZZ)
+  target_sources(qvx_gdi PRIVATE ${CMAKE_CURRENT_LIST_DIR}/font_sanitizer_suppressions.cpp)
 endif()

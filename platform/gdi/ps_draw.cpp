@@ -13,15 +13,29 @@
 namespace qvx::gdi {
 namespace {
 
-// Two decimals at most, no trailing zeros: device units are fine enough for anything finer.
+// Two decimals at most, no trailing zeros: device units are fine enough for anything finer. Written
+// from the number of hundredths, without a locale: numbers are drawn with every glyph run.
 std::string Num(double value) {
-  // to_chars: the shortest work for a number drawn on every glyph run, and no locale.
-  char text[32];
-  const double rounded = std::round(value * 100) / 100;
-  const auto written = std::to_chars(text, text + sizeof text, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 2);
-  std::string result(text, written.ptr);
-  while (result.back() == '0') result.pop_back();
-  if (result.back() == '.') result.pop_back();
+  const double hundredths = std::round(value * 100);
+  if (!(std::fabs(hundredths) < 1e15)) {
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, hundredths / 100, std::chars_format::fixed, 2);
+    std::string result(text, written.ptr);
+    while (result.back() == '0') result.pop_back();
+    if (result.back() == '.') result.pop_back();
+    return result;
+  }
+  auto count = static_cast<long long>(hundredths);
+  if (count == 0) return "0";
+  std::string result = count < 0 ? "-" : "";
+  if (count < 0) count = -count;
+  result += std::to_string(count / 100);
+  const int fraction = static_cast<int>(count % 100);
+  if (fraction != 0) {
+    result += '.';
+    result += static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) result += static_cast<char>('0' + fraction % 10);
+  }
   return result;
 }
 
@@ -51,6 +65,7 @@ void AppendPath(std::string& out, const Path& path, bool fontUnits) {
 
 std::string StringLiteral(const std::vector<int>& codes) {
   std::string out = "(";
+  out.reserve(codes.size() + 2);
   for (int code : codes) {
     if (code == '(' || code == ')' || code == '\\') {
       out += '\\';
@@ -174,7 +189,7 @@ void PsDrawingSurface::Stroke(const Path& path, const StrokeStyle& style, const 
 // which keeps ordinary text readable in the job.
 PsDrawingSurface::GlyphSlot PsDrawingSurface::Slot(const FontFace& face, unsigned glyph, char32_t character,
                                                    std::string& definitions, FaceFonts& faceFonts) const {
-  if (auto found = faceFonts.glyphs.find(glyph); found != faceFonts.glyphs.end()) return found->second;
+  if (const GlyphSlot* found = faceFonts.Find(glyph)) return *found;
   GlyphSlot slot{-1, -1};
   const std::optional<unsigned char> ansi = base::EncodeWindows1252(character);
   if (ansi && *ansi >= 32 && !faceFonts.used.empty() && !faceFonts.used[0][*ansi]) slot = {0, *ansi};
@@ -194,7 +209,8 @@ PsDrawingSurface::GlyphSlot PsDrawingSurface::Slot(const FontFace& face, unsigne
     definitions += matrix + FontName(face.Id(), static_cast<int>(faceFonts.used.size()) - 1) + " Qnf\n";
   }
   faceFonts.used[slot.font][slot.code] = true;
-  faceFonts.glyphs.emplace(glyph, slot);
+  if (glyph >= faceFonts.glyphs.size()) faceFonts.glyphs.resize(glyph + 1);
+  faceFonts.glyphs[glyph] = slot;
 
   const GlyphBox box = face.Box(glyph);
   definitions += FontName(face.Id(), slot.font) + ' ' + std::to_string(slot.code) + " [" +
@@ -216,8 +232,8 @@ void PsDrawingSurface::ShowText(const GlyphRun& run, COLORREF color, const Regio
   slots.reserve(run.glyphs.size());
   for (size_t i = 0; i < run.glyphs.size(); ++i) {
     const FaceFonts& current = grown ? *grown : known;
-    if (const auto found = current.glyphs.find(run.glyphs[i]); found != current.glyphs.end()) {
-      slots.push_back(found->second);
+    if (const GlyphSlot* found = current.Find(run.glyphs[i])) {
+      slots.push_back(*found);
       continue;
     }
     if (!grown) grown = known;

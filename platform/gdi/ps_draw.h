@@ -13,7 +13,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "gdi/drawing_surface.h"
@@ -49,11 +48,14 @@ class PsDrawingSurface final : public DrawingSurface {
  private:
   // Where a glyph lives: one of a face's Type 3 fonts of 256 codes, and its code there.
   struct GlyphSlot {
-    int font = 0;
+    int font = -1;  // none yet
     int code = 0;
   };
   struct FaceFonts {
-    std::unordered_map<unsigned, GlyphSlot> glyphs;
+    std::vector<GlyphSlot> glyphs;  // by glyph index
+    const GlyphSlot* Find(unsigned glyph) const {
+      return glyph < glyphs.size() && glyphs[glyph].font >= 0 ? &glyphs[glyph] : nullptr;
+    }
     std::vector<std::array<bool, 256>> used;  // per font of the face
   };
   // What the page's graphics state holds, as far as this surface set it.

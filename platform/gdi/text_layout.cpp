@@ -66,27 +66,29 @@ GlyphRun LayoutText(std::shared_ptr<const FontInstance> font, std::u16string_vie
   double position = 0;
   size_t unit = 0;
   run.explicitOffsets = dx != nullptr;
-  std::vector<size_t> units;  // of each character
   run.characters.reserve(text.size());
-  units.reserve(text.size());
+  std::vector<size_t> units;  // of each character, for explicit offsets
   while (unit < text.size()) {
-    const base::CodePointStep step = base::NextUtf16(text.substr(unit));
+    const char16_t first = text[unit];
+    // Most text is outside the surrogate range: one unit, one character.
+    const base::CodePointStep step =
+        first < 0xD800 || first > 0xDFFF ? base::CodePointStep{first, true, 1} : base::NextUtf16(text.substr(unit));
     run.characters.push_back(step.codePoint);
-    units.push_back(step.units);
+    if (dx != nullptr) units.push_back(step.units);
     unit += step.units;
   }
   std::vector<int> advances;
   face.MapCharacters(run.characters, &run.glyphs, &advances);
-  run.offsets.reserve(run.characters.size());
+  run.offsets.resize(run.characters.size());
   unit = 0;
   for (size_t i = 0; i < run.characters.size(); ++i) {
-    run.offsets.push_back(position);
+    run.offsets[i] = position;
     if (dx != nullptr) {
       for (size_t k = 0; k < units[i]; ++k) position += dx[unit + k];
+      unit += units[i];
     } else {
       position += advances[i] * scale;
     }
-    unit += units[i];
   }
   run.width = position;
   return run;

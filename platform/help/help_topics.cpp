@@ -6,7 +6,7 @@
 #include <memory>
 #include <regex>
 
-#include "base/unicode.h"
+#include <qvx_platform.h>
 
 namespace qvx::help {
 
@@ -92,7 +92,7 @@ std::u16string HtmlText(const std::string& page) {
     for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
       text.replace(at, std::strlen(entity), character);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return base::FromUtf8(text);
+  return QvxFromUtf8(text);
 }
 
 std::vector<HelpTopic> ReadHelpTopics(const std::string& file) {
@@ -106,7 +106,7 @@ std::vector<HelpTopic> ReadHelpTopics(const std::string& file) {
   for (auto it = std::sregex_iterator(contents.begin(), contents.end(), kEntry); it != std::sregex_iterator(); ++it) {
     const std::string page = ReadObject(chm.get(), (*it)[2].str());
     if (page.empty()) continue;
-    topics.push_back(HelpTopic{base::FromUtf8((*it)[1].str()), HtmlText(page)});
+    topics.push_back(HelpTopic{QvxFromUtf8((*it)[1].str()), HtmlText(page)});
   }
   return topics;
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/unicode.h"
+#include <qvx_platform.h>
 #include "help_topics.h"
 
 namespace {
@@ -107,7 +107,7 @@ extern "C" __attribute__((visibility("default"))) HWND WINAPI HtmlHelpW(HWND hwn
     return nullptr;
   }
   auto viewer = std::make_unique<Viewer>();
-  viewer->topics = qvx::help::ReadHelpTopics(qvx::base::ToUtf8(pszFile));
+  viewer->topics = qvx::help::ReadHelpTopics(QvxToUtf8(pszFile));
   if (viewer->topics.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;

@@ -1,7 +1,10 @@
 # The core driver's render side: its entry points and their hooking, the device object, the
 # render helper for plug-ins, and the PostScript writer with its N-up procedures and booklet
 # imposition.
-target_sources(qvxplatform PRIVATE
+qvx_platform_piece(qvx_psdriver_render FOLDER psdriver BELOW qvx_psdriver_model
+  HEADERS booklet_order.h booklet_pages.h core_ps.h nup_layout.h nup_prolog.h pdev.h ppd_features.h printer_features.h
+          ps_job_setup.h ps_output.h ps_writer.h render_device.h render_entry_points.h)
+target_sources(qvx_psdriver_render PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/booklet_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/booklet_pages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_ps.cpp

@@ -1,11 +1,9 @@
 #include "spooler/driver_events.h"
 
-#include <dlfcn.h>
-
 #include <string>
 
-#include "base/unicode.h"
 #include "registry/current_user.h"
+#include "winbase.h"
 #include "winspool.h"
 
 namespace qvx::spooler {
@@ -20,21 +18,20 @@ using PrinterEventEntry = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
 // The UI module stays loaded while one event runs in it.
 class UiModule {
  public:
-  explicit UiModule(const DriverRecord& driver)
-      : module_(::dlopen(base::ToUtf8(driver.configFile).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+  explicit UiModule(const DriverRecord& driver) : module_(LoadLibraryW(driver.configFile.c_str())) {}
   ~UiModule() {
-    if (module_ != nullptr) ::dlclose(module_);
+    if (module_ != nullptr) FreeLibrary(module_);
   }
   UiModule(const UiModule&) = delete;
   UiModule& operator=(const UiModule&) = delete;
 
   template <class Entry>
   Entry Find(const char* name) const {
-    return module_ == nullptr ? nullptr : reinterpret_cast<Entry>(::dlsym(module_, name));
+    return module_ == nullptr ? nullptr : reinterpret_cast<Entry>(GetProcAddress(module_, name));
   }
 
  private:
-  void* module_;
+  HMODULE module_;
 };
 
 }  // namespace

@@ -20,21 +20,31 @@ namespace qvx::spooler {
 
 namespace {
 
-constexpr const char* kPlugins[] = {"panelkit.so", "jobscribe.so"};
 constexpr char kPluginConfiguration[] = "plugins.ini";
 // The driver's help file, shipped when the build made one.
 constexpr char kHelpFile[] = "panelkit.chm";
-constexpr char kPluginConfigurationText[] =
-    "[OEMFiles]\n"
-    "OEMConfigFile1=panelkit.so\n"
-    "OEMDriverFile1=jobscribe.so\n";
+
+// What a printer description says of its driver: the model, which names the driver, and the two
+// plug-in modules, which the driver's package brings (file names in the package's module folder).
+struct Description {
+  std::string model;
+  std::string configFile;  // the UI plug-in
+  std::string driverFile;  // the render plug-in
+};
+
+// A bare file name: the description is outside input, and its plug-ins come from the module
+// folder only.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
 
 struct PpdCloser {
   void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
 };
 
-// The description's model name, or none with the reason libcups gives.
-bool ReadModelName(const std::filesystem::path& description, std::string* model, std::string* error) {
+// The description's model name and plug-ins, or none with the reason (libcups' own, for a
+// description it cannot read).
+bool ReadDescription(const std::filesystem::path& description, Description* read, std::string* error) {
   const std::unique_ptr<ppd_file_t, PpdCloser> ppd(ppdOpenFile(description.c_str()));
   if (ppd == nullptr) {
     int line = 0;
@@ -47,7 +57,15 @@ bool ReadModelName(const std::filesystem::path& description, std::string* model,
     *error = "the printer description " + description.string() + " has no *ModelName";
     return false;
   }
-  *model = ppd->modelname;
+  read->model = ppd->modelname;
+  for (auto [keyword, file] : {std::pair{"QvxConfigFile", &read->configFile}, std::pair{"QvxDriverFile", &read->driverFile}}) {
+    const ppd_attr_t* attribute = ppdFindAttr(ppd.get(), keyword, nullptr);
+    *file = attribute != nullptr && attribute->value != nullptr ? attribute->value : "";
+    if (!IsPlainFileName(*file)) {
+      *error = "the printer description " + description.string() + " names no plug-in file as *" + keyword;
+      return false;
+    }
+  }
   return true;
 }
 
@@ -65,8 +83,8 @@ std::filesystem::path PlatformLibrary() {
   return ec ? std::filesystem::path(info.dli_fname) : path;
 }
 
-bool CopyFiles(const std::filesystem::path& description, const std::filesystem::path& moduleFolder,
-               const std::filesystem::path& folder, std::string* error) {
+bool CopyFiles(const std::filesystem::path& description, const Description& read,
+               const std::filesystem::path& moduleFolder, const std::filesystem::path& folder, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const auto copy = [&](const std::filesystem::path& from) {
@@ -79,11 +97,11 @@ bool CopyFiles(const std::filesystem::path& description, const std::filesystem::
     return false;
   }
   if (!copy(description)) return false;
-  for (const char* plugin : kPlugins)
+  for (const std::string& plugin : {read.configFile, read.driverFile})
     if (!copy(moduleFolder / plugin)) return false;
   if (std::filesystem::is_regular_file(moduleFolder / kHelpFile, ec) && !copy(moduleFolder / kHelpFile)) return false;
   std::ofstream configuration(folder / kPluginConfiguration, std::ios::binary | std::ios::trunc);
-  configuration << kPluginConfigurationText;
+  configuration << "[OEMFiles]\nOEMConfigFile1=" << read.configFile << "\nOEMDriverFile1=" << read.driverFile << "\n";
   configuration.close();
   if (!configuration) *error = "cannot write " + (folder / kPluginConfiguration).string();
   return bool(configuration);
@@ -95,8 +113,9 @@ std::u16string Wide(const std::filesystem::path& path) { return base::FromUtf8(p
 
 DriverPackage InstallDriverPackage(const std::filesystem::path& description, const std::filesystem::path& moduleFolder) {
   DriverPackage package;
-  std::string model;
-  if (!ReadModelName(description, &model, &package.error)) return package;
+  Description read;
+  if (!ReadDescription(description, &read, &package.error)) return package;
+  const std::string& model = read.model;
   if (!IsUsableFolderName(model)) {
     package.error = "the *ModelName \"" + model + "\" cannot name a driver folder";
     return package;
@@ -108,7 +127,7 @@ DriverPackage InstallDriverPackage(const std::filesystem::path& description, con
     package.driverName = existing.name;
     return package;
   }
-  for (const char* plugin : kPlugins) {
+  for (const std::string& plugin : {read.configFile, read.driverFile}) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(moduleFolder / plugin, ec)) {
       package.error = "the plug-in " + (moduleFolder / plugin).string() + " is missing";
@@ -124,7 +143,7 @@ DriverPackage InstallDriverPackage(const std::filesystem::path& description, con
   const std::filesystem::path folder = DriversFolder() / model;
   std::error_code ec;
   const bool folderExisted = std::filesystem::exists(folder, ec);
-  if (!CopyFiles(description, moduleFolder, folder, &package.error)) {
+  if (!CopyFiles(description, read, moduleFolder, folder, &package.error)) {
     if (!folderExisted) std::filesystem::remove_all(folder, ec);
     return package;
   }
@@ -132,7 +151,7 @@ DriverPackage InstallDriverPackage(const std::filesystem::path& description, con
   std::u16string name = package.driverName, environment = kEnvironment, platformPath = Wide(platform),
                  dataFile = Wide(folder / description.filename()), help, monitor, datatype = u"RAW";
   std::u16string dependentFiles;
-  for (const char* plugin : kPlugins) dependentFiles += Wide(folder / plugin) + u'\0';
+  for (const std::string& plugin : {read.configFile, read.driverFile}) dependentFiles += Wide(folder / plugin) + u'\0';
   dependentFiles += Wide(folder / kPluginConfiguration) + u'\0';
   if (std::filesystem::is_regular_file(folder / kHelpFile, ec)) dependentFiles += Wide(folder / kHelpFile) + u'\0';
   dependentFiles += u'\0';

@@ -15,10 +15,11 @@ struct DriverPackage {
 };
 
 // Reads the description with libcups and, unless a driver of its model name is installed already,
-// copies the description, the two plug-ins (panelkit.so and jobscribe.so, from `moduleFolder`)
-// and a plug-in configuration file naming them into the drivers folder's folder for the model, and
-// installs the driver (AddPrinterDriverExW, level 3) with the platform library as its UI and
-// render module. A description libcups cannot read installs nothing.
+// copies the description, the two plug-ins it names (*QvxConfigFile, the UI plug-in, and
+// *QvxDriverFile, the render plug-in: file names in `moduleFolder`) and a plug-in configuration
+// file naming them into the drivers folder's folder for the model, and installs the driver
+// (AddPrinterDriverExW, level 3) with the platform library as its UI and render module. A
+// description libcups cannot read, or one that names no plug-ins, installs nothing.
 DriverPackage InstallDriverPackage(const std::filesystem::path& description, const std::filesystem::path& moduleFolder);
 
 // The port a printer gets when none is named: a file below the state root's output folder,

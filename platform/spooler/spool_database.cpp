@@ -15,6 +15,7 @@ namespace qvx::spooler {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kCheckpointPages = 64;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS drivers(
@@ -92,9 +93,15 @@ bool EnsureSchema(sqlite3* db) {
 class Connection {
  public:
   ~Connection() {
-    if (db_ == nullptr || owner_ != getpid()) return;
+    if (db_ != nullptr && owner_ == getpid()) Drop();
+  }
+
+  // Closes this process's connection; the next use opens it again.
+  void Drop() {
     for (auto& [sql, statement] : idle_) sqlite3_finalize(statement);
+    idle_.clear();
     sqlite3_close(db_);
+    db_ = nullptr;
   }
 
   // The connection for this process: one inherited across fork belongs to the parent and is left
@@ -149,10 +156,14 @@ class Connection {
       return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // The last connection to close folds the log into the database and empties it (size limit 0);
-    // the file stays, so the next process does not create it again.
+    // Synced commits are durable in the log, so it is left for a later writer to fold into the
+    // database instead of being folded in, with two more syncs, by every process on exit. Writers
+    // fold it in once it holds kCheckpointPages pages, which keeps what each process reads of it
+    // on opening small; the file is emptied then (size limit 0) and stays.
     int persist = 1;
     sqlite3_file_control(db, nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_wal_autocheckpoint(db, kCheckpointPages);
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA journal_size_limit=0;", nullptr, nullptr, nullptr) != SQLITE_OK ||
         !EnsureSchema(db)) {
       sqlite3_close(db);
@@ -257,17 +268,36 @@ DWORD ReadSpool(const std::function<DWORD(sqlite3*)>& body) {
   return body(db);
 }
 
-DWORD WriteSpool(const std::function<DWORD(sqlite3*)>& body) {
+namespace {
+
+DWORD Write(const std::function<DWORD(sqlite3*)>& body, bool syncNow) {
   Connection& connection = TheConnection();
   std::lock_guard lock(connection.mutex);
   sqlite3* db = connection.Get();
   if (db == nullptr) return ERROR_CANTOPEN;
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ERROR_CANTWRITE;
-  const DWORD result = body(db);
-  if (result == ERROR_SUCCESS && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return result;
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  return result == ERROR_SUCCESS ? ERROR_CANTWRITE : result;
+  if (!syncNow && sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return ERROR_CANTWRITE;
+  DWORD result = ERROR_CANTWRITE;
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    result = body(db);
+    if (result != ERROR_SUCCESS || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      if (result == ERROR_SUCCESS) result = ERROR_CANTWRITE;
+    }
+  }
+  // Every other write is synced when it commits.
+  if (!syncNow && sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // A connection that cannot go back to synced commits is not used again.
+    connection.Drop();
+    if (result == ERROR_SUCCESS) result = ERROR_CANTWRITE;
+  }
+  return result;
 }
+
+}  // namespace
+
+DWORD WriteSpool(const std::function<DWORD(sqlite3*)>& body) { return Write(body, true); }
+DWORD WriteSpoolSyncedLater(const std::function<DWORD(sqlite3*)>& body) { return Write(body, false); }
 
 std::filesystem::path SpoolFolder() { return Folder("spool"); }
 std::filesystem::path DriversFolder() { return Folder("drivers"); }

@@ -51,6 +51,10 @@ class Query {
 // public functions from `body`.
 DWORD ReadSpool(const std::function<DWORD(sqlite3*)>& body);
 DWORD WriteSpool(const std::function<DWORD(sqlite3*)>& body);
+// A write whose commit is synced with the next synced one instead of on its own: for a record that
+// must survive a crash of the process (the system keeps what was written) but not a power cut
+// before the next synced commit, such as a job that is not reported spooled yet.
+DWORD WriteSpoolSyncedLater(const std::function<DWORD(sqlite3*)>& body);
 
 }  // namespace qvx::spooler
 

@@ -295,7 +295,8 @@ DWORD DeletePrintProcessorRecord(std::u16string_view name, std::u16string_view e
 }
 
 DWORD InsertJob(JobRecord* job) {
-  return WriteSpool([&](sqlite3* db) {
+  // Synced with the commit that reports the job spooled, which follows before anything is printed.
+  return WriteSpoolSyncedLater([&](sqlite3* db) {
     Query insert(db,
                  "INSERT INTO jobs(printer, document, owner, output_file, state, bytes, pages, submitted, error) "
                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");

@@ -119,9 +119,17 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   const DWORD style = StyleOf(hwnd);
   const auto index = static_cast<int>(wParam);
   switch (message) {
-    case WM_CREATE:
+    case WM_CREATE: {
       Measure(hwnd, data);
+      // The height a template gives includes the dropped list; the window is the field.
+      if ((style & 3) != CBS_SIMPLE) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        SetWindowPos(hwnd, nullptr, 0, 0, client.right, std::max(data.itemHeight, kItemHeight) + 6,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       return 0;
+    }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | (Editable(style) ? DLGC_WANTCHARS | DLGC_HASSETSEL : 0);
     case CB_ADDSTRING:

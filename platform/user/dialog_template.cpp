@@ -1,5 +1,6 @@
 #include "user/dialog_template.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qvx::user {
@@ -7,6 +8,7 @@ namespace qvx::user {
 namespace {
 
 constexpr size_t kMaxItems = 0xFFFF;
+constexpr size_t kSmallestItem = 24;  // a classic item with no class name, text or data
 
 class Reader {
  public:
@@ -128,9 +130,12 @@ std::optional<DialogTemplate> ParseDialogTemplate(const void* bytes, size_t size
     if (!in.String(&result.typeface)) return std::nullopt;
   }
   if (count > kMaxItems) return std::nullopt;
-  result.items.resize(count);
-  for (DialogItemTemplate& item : result.items)
+  result.items.reserve(std::min<size_t>(count, size / kSmallestItem));
+  for (WORD i = 0; i < count; ++i) {
+    DialogItemTemplate item;
     if (!ReadItem(in, result.extended, &item)) return std::nullopt;
+    result.items.push_back(std::move(item));
+  }
   return result;
 }
 

@@ -26,6 +26,16 @@ RECT Intersection(const RECT& a, const RECT& b) {
 void Compose(HDC target, HWND window, POINT origin, const RECT& clip) {
   if (!IsWindowVisible(window)) return;
   PaintNow(window);
+  // A child's border lies outside its client area.
+  if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const RECT inner = ClientOnDesktop(window);
+    if (outer.left != inner.left || outer.top != inner.top || outer.right != inner.right || outer.bottom != inner.bottom) {
+      OffsetRect(&outer, -origin.x, -origin.y);
+      Outline(target, Intersection(outer, clip), GetSysColor(COLOR_BTNSHADOW));
+    }
+  }
   const RECT client = ClientOnDesktop(window);
   RECT area = client;
   OffsetRect(&area, -origin.x, -origin.y);
@@ -37,8 +47,8 @@ void Compose(HDC target, HWND window, POINT origin, const RECT& clip) {
     WindowGuard guard(WindowLock());
     children = found->children;
   }
-  // The first child is on top: the last is drawn first.
-  for (auto at = children.rbegin(); at != children.rend(); ++at) Compose(target, *at, origin, inside);
+  // In template order: a control placed inside a group box shows over it.
+  for (HWND child : children) Compose(target, child, origin, inside);
 }
 
 }  // namespace

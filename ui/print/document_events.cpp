@@ -121,38 +121,17 @@ int EndDocEvent(HANDLE printer, HDC hdc) {
   return result;
 }
 
-template <typename T>
-T ReadAt(const BYTE* payload, size_t offset) {
-  T value;
-  std::memcpy(&value, payload + offset, sizeof(value));
-  return value;
-}
-
 // One reduced page of a sheet, announced by the printing program.
 int CellWatermarkEvent(HANDLE printer, HDC hdc, const DOCEVENT_ESCAPE& escape) {
   if (Escape(hdc, ESCAPE_IN_BLANK_PHASE) != 0) return DOCUMENTEVENT_SUCCESS;
-  if (escape.cjInput < kPageCellMinimumSize || escape.pvInData == nullptr) return DOCUMENTEVENT_FAILURE;
-  const auto* payload = static_cast<const BYTE*>(escape.pvInData);
-  const auto devmodeOffset = ReadAt<DWORD>(payload, kPageCellDevmodeOffset);
-  if (devmodeOffset == 0 || devmodeOffset > static_cast<DWORD>(escape.cjInput) ||
-      static_cast<DWORD>(escape.cjInput) - devmodeOffset < sizeof(DEVMODEW)) {
-    return DOCUMENTEVENT_FAILURE;
-  }
-  // The payload need not be aligned for a device mode: draw with an aligned copy.
-  DEVMODEW devmode;
-  std::memcpy(&devmode, payload + devmodeOffset, sizeof(devmode));
-
+  const std::optional<PageCell> cell = ReadPageCell(escape.pvInData, escape.cjInput);
+  if (!cell) return DOCUMENTEVENT_FAILURE;
   JobRecords records;
   if (!FetchJobRecords(hdc, &records, false)) return DOCUMENTEVENT_FAILURE;
   const PluginDevmode& record = *records.record;
-  if (record.watermarksOn && record.watermarkByEscape) {
-    const int pageNumber = ReadAt<INT>(payload, kPageCellPageNumberOffset);
-    RECT cell;
-    std::memcpy(&cell, payload + kPageCellRectOffset, sizeof(cell));
-    const float scale = ReadAt<float>(payload, kPageCellScaleOffset);
-    DrawWatermark(hdc, printer, &record, &devmode, &ChooseWatermark(record, pageNumber), pageNumber, true, &cell,
-                  scale);
-  }
+  if (record.watermarksOn && record.watermarkByEscape)
+    DrawWatermark(hdc, printer, &record, &cell->devmode, &ChooseWatermark(record, cell->pageNumber), cell->pageNumber,
+                  true, &cell->cell, cell->scale);
   return DOCUMENTEVENT_SUCCESS;
 }
 

@@ -7,9 +7,10 @@
 // lie wholly inside the cjInput bytes of the payload.
 #pragma once
 
-#include <windef.h>
+#include <wingdi.h>
 
 #include <cstddef>
+#include <optional>
 
 namespace panelkit {
 
@@ -18,5 +19,16 @@ inline constexpr size_t kPageCellDevmodeOffset = 36;     // 32-bit reference to 
 inline constexpr size_t kPageCellRectOffset = 40;        // left, top, right, bottom: 32-bit device units
 inline constexpr size_t kPageCellScaleOffset = 88;       // 32-bit float
 inline constexpr int kPageCellMinimumSize = 92;
+
+struct PageCell {
+  int pageNumber;
+  DEVMODEW devmode;  // an aligned copy of the one in the payload
+  RECT cell;
+  float scale;
+};
+
+// The fields of a payload of size bytes; nothing when it is missing, too short, or its device mode
+// does not lie wholly inside it.
+std::optional<PageCell> ReadPageCell(const void* payload, int size);
 
 }  // namespace panelkit

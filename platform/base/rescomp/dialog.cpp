@@ -22,6 +22,7 @@ constexpr uint32_t kCaption = 0x00C00000;     // WS_CAPTION
 constexpr uint32_t kGroup = 0x00020000;       // WS_GROUP
 constexpr uint32_t kTabStop = 0x00010000;     // WS_TABSTOP
 constexpr uint32_t kSetFont = 0x00000040;     // DS_SETFONT, part of DS_SHELLFONT too
+constexpr uint32_t kComboKinds = 0x0003;      // CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST
 
 // Predefined window classes are stored as ordinals.
 constexpr uint16_t kButton = 0x80;
@@ -131,8 +132,9 @@ NameOrOrdinal ClassName(Cursor& cursor) {
   return result;
 }
 
-// x, y, cx, cy [, style [, exstyle [, helpId]]] for the typed controls.
-void Placement(Cursor& cursor, Control& control, uint32_t baseStyle, bool sizeOptional) {
+// x, y, cx, cy [, style [, exstyle [, helpId]]] for the typed controls; a style list replaces the
+// `replaced` bits of the base style.
+void Placement(Cursor& cursor, Control& control, uint32_t baseStyle, bool sizeOptional, uint32_t replaced) {
   control.x = Coordinate(cursor);
   cursor.ExpectPunct(",");
   control.y = Coordinate(cursor);
@@ -143,7 +145,7 @@ void Placement(Cursor& cursor, Control& control, uint32_t baseStyle, bool sizeOp
   cursor.ExpectPunct(",");
   control.cy = Coordinate(cursor);
   if (!cursor.AcceptPunct(",")) return;
-  control.style = Style(cursor, baseStyle);
+  control.style = Style(cursor, baseStyle & ~replaced);
   if (!cursor.AcceptPunct(",")) return;
   control.exStyle = static_cast<uint32_t>(cursor.Expression());
   if (cursor.AcceptPunct(",")) control.helpId = static_cast<uint32_t>(cursor.Expression());
@@ -183,7 +185,9 @@ Control ParseControl(Cursor& cursor) {
     control.id = static_cast<uint32_t>(cursor.Expression());
     cursor.ExpectPunct(",");
     control.windowClass.ordinal = kind.windowClass;
-    Placement(cursor, control, kChild | kVisible | kind.style, strcasecmp(kind.keyword, "ICON") == 0);
+    // A combo box's kind (simple, drop-down, drop-down list) is the one its style list names.
+    Placement(cursor, control, kChild | kVisible | kind.style, strcasecmp(kind.keyword, "ICON") == 0,
+              kind.windowClass == kComboBox ? kComboKinds : 0);
     return control;
   }
   Fail(cursor.Peek(), "unknown control '" + cursor.Peek().text + "'");

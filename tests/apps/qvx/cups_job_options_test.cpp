@@ -9,6 +9,7 @@
 
 #include "cups_description.h"
 #include "job_options.h"
+#include "private_cups_support.h"
 #include "qvx_run_support.h"
 
 namespace {
@@ -136,3 +137,42 @@ TEST_F(CupsJobOptions, ThePinIsNeitherAnArgumentNorInARefusal) {
 }
 
 }  // namespace
+
+// A printer without fax card, held jobs or manual colour: its queue offers only what it has.
+TEST(CupsQueueDescription, OffersOnlyWhatThePrintersDescriptionHas) {
+  const std::filesystem::path basic = kDemo.parent_path() / "quorvex-basic.ppd";
+  qvx::test::TempDir temp;
+  const std::string description = qvx::MakeQueueDescription(basic, {});
+  qvx::test::WriteFile(temp / "queue.ppd", description);
+  std::unique_ptr<ppd_file_t, PpdCloser> ppd(ppdOpenFile((temp / "queue.ppd").c_str()));
+  ASSERT_TRUE(ppd) << description;
+  EXPECT_EQ(std::string::npos, description.find("*cupsJobPassword"));
+  ppd_option_t* output = ppdFindOption(ppd.get(), "OutputOption");
+  ASSERT_NE(nullptr, output);
+  EXPECT_EQ(1, output->num_choices);
+  for (const char* absent : {"HoldUser", "KeepDuplicateHeldJobs", "FaxNumber", "ColorCorrection", "Tintwise"})
+    EXPECT_EQ(nullptr, ppdFindOption(ppd.get(), absent)) << absent;
+  EXPECT_NE(nullptr, ppdFindOption(ppd.get(), "Watermark"));
+  // The filter is not installed here: CUPS' check of the filter's presence is left out.
+  const std::string cupstestppd = qvx::test::FindProgram("cupstestppd");
+  ASSERT_FALSE(cupstestppd.empty());
+  const qvx::test::RunResult checked =
+      qvx::test::RunProgram(cupstestppd, {"-I", "filters", (temp / "queue.ppd").string()}, {});
+  EXPECT_EQ(0, checked.status) << checked.out;
+
+  const struct {
+    std::string options, reason;
+  } refused[] = {
+      {"job-password=1234", "job-password: this printer does not hold confidential jobs"},
+      {"FaxNumber=5551234", "FaxNumber: this printer does not offer it"},
+      {"OutputOption=Fax", "OutputOption: 'Fax' is not valid; valid values are Printer"},
+  };
+  for (const auto& c : refused) {
+    try {
+      MapJob(ppd.get(), {"alice", "t", "1", c.options});
+      ADD_FAILURE() << c.options << " was taken";
+    } catch (const JobRefused& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(c.reason)) << e.what();
+    }
+  }
+}

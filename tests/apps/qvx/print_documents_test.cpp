@@ -109,8 +109,8 @@ TEST_F(PrintDocuments, PjlInsideADocumentNeverReachesThePrinter) {
   EXPECT_EQ(job.find("HOLD = OFF"), std::string::npos);
   EXPECT_EQ(job.find("COPIES = 99"), std::string::npos);
   const std::string plain = qvx::test::ReadFile(*this / "plain.prn");
-  EXPECT_EQ(job.size() - job.find("%%EndComments"), plain.size() - plain.find("%%EndComments"))
-      << "the same job as without the PJL, byte for byte after the header";
+  EXPECT_EQ(job.size() - job.find("%%EndComments"), plain.size() - plain.find("%%EndComments") + 2)
+      << "the same job as without the PJL after the header, with a blank where each UEL stood";
 }
 
 TEST_F(PrintDocuments, EmptyBinaryAndDashNamedDocuments) {

@@ -46,8 +46,8 @@ TEST_F(DriverPackages, ADescriptionInstallsItsModelsDriverWithThePlugins) {
   const auto* info = buffer.as<DRIVER_INFO_3W>();
   EXPECT_EQ(Narrow(WideOrEmpty(info->pDataFile)), (folder / "tiny.ppd").string());
   const std::filesystem::path platform = Narrow(WideOrEmpty(info->pConfigFile));
-  EXPECT_EQ(platform.filename(), "libqvxplatform.so");
-  EXPECT_TRUE(std::filesystem::exists(platform));
+  // The core driver is the module that carries the platform: this test program.
+  EXPECT_TRUE(std::filesystem::equivalent(platform, "/proc/self/exe")) << platform;
   EXPECT_EQ(WideOrEmpty(info->pDriverPath), WideOrEmpty(info->pConfigFile));
   EXPECT_EQ(SplitList(info->pDependentFiles),
             (std::vector<std::u16string>{Wide((folder / "panelkit.so").string()), Wide((folder / "jobscribe.so").string()),
@@ -83,6 +83,45 @@ TEST_F(DriverPackages, MissingPluginsInstallNothing) {
   EXPECT_FALSE(package.installed);
   EXPECT_NE(package.error.find("panelkit.so"), std::string::npos) << package.error;
   EXPECT_FALSE(std::filesystem::exists(qvx::base::StateRoot() / "drivers" / "Lonely PS"));
+}
+
+// The plug-ins are the description's to name, as bare file names of the package's module folder.
+TEST_F(DriverPackages, TheDescriptionNamesItsPlugins) {
+  const std::string tiny = ReadFile(std::filesystem::path(FIXTURES) / "tiny.ppd");
+  const std::string ui = "*QvxConfigFile: \"panelkit.so\"\n";
+  ASSERT_NE(tiny.find(ui), std::string::npos);
+  struct Case {
+    const char* model;
+    const char* uiLine;  // what stands in the description instead of the UI plug-in's line
+    const char* error;   // empty: installed
+  };
+  const Case cases[] = {
+      {"Renamed PS", "*QvxConfigFile: \"ui-module.so\"\n", ""},
+      {"Unnamed PS", "", "names no plug-in file as *QvxConfigFile"},
+      {"Climbing PS", "*QvxConfigFile: \"../lib/panelkit.so\"\n", "names no plug-in file as *QvxConfigFile"},
+  };
+  const std::filesystem::path modules = Modules();
+  WriteFile(modules / "ui-module.so", "renamed");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    std::string description = tiny;
+    description.replace(description.find(ui), ui.size(), c.uiLine);
+    description.replace(description.find("*ModelName: \"Tiny Test PS\""), 26, std::string("*ModelName: \"") + c.model + "\"");
+    const std::filesystem::path ppd = Folder("ppd") / "named.ppd";
+    WriteFile(ppd, description);
+    const qvx::spooler::DriverPackage package = qvx::spooler::InstallDriverPackage(ppd, modules);
+    const std::filesystem::path folder = qvx::base::StateRoot() / "drivers" / c.model;
+    if (*c.error != 0) {
+      EXPECT_FALSE(package.installed);
+      EXPECT_NE(package.error.find(c.error), std::string::npos) << package.error;
+      EXPECT_FALSE(std::filesystem::exists(folder));
+      continue;
+    }
+    ASSERT_TRUE(package.installed) << package.error;
+    RemoveDriverAtEnd(package.driverName);
+    EXPECT_EQ(ReadFile(folder / "ui-module.so"), "renamed");
+    EXPECT_EQ(ReadFile(folder / "plugins.ini"), "[OEMFiles]\nOEMConfigFile1=ui-module.so\nOEMDriverFile1=jobscribe.so\n");
+  }
 }
 
 }  // namespace

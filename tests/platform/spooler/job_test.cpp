@@ -1,5 +1,9 @@
 // Spooling a document: the order of the calls, what GetJobW and EnumJobsW report, aborting, and
 // redirecting a job to a file of its own.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "spooler/job_delivery.h"
@@ -109,6 +113,49 @@ TEST_F(Jobs, TheHistoryKeepsTheNewestPrintedJobsAndEveryUnfinishedOne) {
   InfoBuffer buffer;
   EXPECT_EQ(PrinterInfo2(printer, &buffer)->cJobs, 0u);
   EXPECT_EQ(PrinterInfo2(broken, &buffer)->cJobs, 1u);
+}
+
+// A spooling process killed at any moment loses none of the jobs it had finished spooling: each
+// is still there with its bytes (its port fails, so the spooler keeps them).
+TEST_F(Jobs, AKilledWriterLosesNoJobItFinished) {
+  HANDLE printer = AddPrinter(InstallDriver(), Wide("file:" + (Folder("out") / "missing" / "job.prn").string()));
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(pipeEnds[0]);
+    for (unsigned i = 0;; ++i) {
+      std::u16string document = u"job";
+      DOC_INFO_1W info{document.data(), nullptr, nullptr};
+      const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+      std::string bytes = "job " + std::to_string(i);
+      DWORD written = 0;
+      if (job == 0 || !WritePrinter(printer, bytes.data(), DWORD(bytes.size()), &written)) _exit(1);
+      EndDocPrinter(printer);  // fails at the port; the job is kept
+      if (write(pipeEnds[1], &job, sizeof job) != ssize_t(sizeof job)) _exit(1);
+    }
+  }
+  close(pipeEnds[1]);
+  std::vector<DWORD> finished;
+  while (finished.size() < 30) {
+    DWORD job = 0;
+    ASSERT_EQ(read(pipeEnds[0], &job, sizeof job), ssize_t(sizeof job));
+    finished.push_back(job);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  for (DWORD job; read(pipeEnds[0], &job, sizeof job) == ssize_t(sizeof job);) finished.push_back(job);
+  close(pipeEnds[0]);
+
+  for (size_t i = 0; i < finished.size(); ++i) {
+    qvx::spooler::JobRecord job;
+    ASSERT_EQ(qvx::spooler::FindJob(finished[i], &job), DWORD(ERROR_SUCCESS)) << finished[i];
+    EXPECT_EQ(job.state, qvx::spooler::JobState::Error);
+    EXPECT_EQ(ReadFile(qvx::spooler::JobBytesPath(finished[i])), "job " + std::to_string(i));
+  }
 }
 
 TEST_F(Jobs, AnAbortedJobLeavesNothingBehind) {

@@ -1,0 +1,2 @@
+// Compiled as part of Panelkit's document events, which sit above its watermarks.
+#include "watermark_drawing.h"
