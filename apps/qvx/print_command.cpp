@@ -26,6 +26,8 @@
 
 #include "command.h"
 #include "devmode_fields.h"
+#include "output_options_rules.h"
+#include "panelkit_strings.h"
 #include "document_wrapper.h"
 #include "plugin_devmode.h"
 #include "print_document.h"
@@ -284,38 +286,13 @@ void ApplyCoreSettings(const Options& options, Printer& printer, DEVMODEW* devmo
   for (const auto& [feature, option] : options.features) Select(printer, devmode, feature, option);
 }
 
-bool IsBlank(std::u16string_view text) {
-  for (char16_t c : text)
-    if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
-  return true;
-}
-
-
-// The checks of the Output Options page when it is left, with its messages.
-void CheckOutputSettings(const PluginDevmode& record) {
-  const auto option = static_cast<DWORD>(record.outputOption);
-  if (option >= 4 && option <= 7) {
-    const std::u16string_view user = Text(record.holdUserName);
-    if (IsBlank(user)) throw Failure("Please enter a user name.");
-    if (user.find(u'"') != std::u16string_view::npos) throw Failure("The user name may not contain quotation marks.");
-  }
-  if (option == 4) {
-    const std::u16string_view pin = Text(record.holdPin);
-    if (pin.size() < 4) throw Failure("Please enter a 4-digit PIN.");
-    for (char16_t c : pin)
-      if (c < u'1' || c > u'6') throw Failure("Invalid characters for PIN.  Must be digits 1-6.");
-  }
-  if (option == 3) {
-    const FaxCoverInfo& fax = record.faxCover;
-    if (IsBlank(Text(fax.recipientName))) throw Failure("Please enter a name for the fax recipient.");
-    if (IsBlank(Text(fax.recipientFax))) throw Failure("Please enter a fax number for the recipient.");
-    if (IsBlank(Text(fax.stationId))) throw Failure("Please enter a station name.");
-    if (fax.sendCoverPage && (fax.coverParts & 7) == 0)
-      throw Failure(
-          "You have elected to send a cover page with the fax, but have not selected any components for the cover "
-          "page.  Please either select some components using the \"Setup Cover Page\" button or uncheck the \"Send "
-          "cover page\" box.");
-  }
+// The Output Options page's checks, with its messages, on the settings the job goes with.
+void CheckOutputSettings(const Printer& printer, const PluginDevmode& record) {
+  const FaxCoverInfo& fax = record.faxCover;
+  const std::optional<panelkit::OutputCheckFailure> failure = panelkit::CheckOutputEntries(
+      {static_cast<DWORD>(record.outputOption), record.holdUserName, record.holdPin, true, fax.recipientName,
+       fax.recipientFax, fax.stationId, fax.sendCoverPage != 0, fax.coverParts});
+  if (failure) throw Failure(PanelkitStrings(printer.handle()).Text(failure->message));
 }
 
 class PrinterJob {
@@ -525,7 +502,7 @@ int RunPrint(Args args) {
   ApplyWatermarkChoice(options.watermarks, printer, &record);
   for (const auto& [name, text] : options.fields) SetField(record, name, text);
   ApplyCoreSettings(options, printer, devmode.get());
-  CheckOutputSettings(record);
+  CheckOutputSettings(printer, record);
 
   // Nothing reaches the printer before Start: a document that cannot be read stops the job here.
   PrinterJob job(printer, devmode.get());

@@ -1,6 +1,7 @@
 #include "activation_context.h"
 
 #include <winbase.h>
+#include <winuser.h>
 
 #include <vector>
 
@@ -19,6 +20,8 @@ HANDLE activationContext = INVALID_HANDLE_VALUE;
 
 using CreateActCtxFunction = HANDLE(WINAPI*)(PCACTCTXW);
 using ReleaseActCtxFunction = void(WINAPI*)(HANDLE);
+using ActivateActCtxFunction = BOOL(WINAPI*)(HANDLE, ULONG_PTR*);
+using DeactivateActCtxFunction = BOOL(WINAPI*)(DWORD, ULONG_PTR);
 
 FARPROC SystemFunction(const char* name) {
   const HMODULE system = GetModuleHandleW(kSystemModule);
@@ -59,6 +62,18 @@ void ReleaseActivationContext() {
   if (const auto release = reinterpret_cast<ReleaseActCtxFunction>(SystemFunction("ReleaseActCtx")))
     release(activationContext);
   activationContext = INVALID_HANDLE_VALUE;
+}
+
+INT_PTR ActivatedDialogBox(WORD templateId, HWND owner, DLGPROC procedure, LPARAM parameter) {
+  const HANDLE activation = ActivationContext();
+  const auto activate = reinterpret_cast<ActivateActCtxFunction>(SystemFunction("ActivateActCtx"));
+  const auto deactivate = reinterpret_cast<DeactivateActCtxFunction>(SystemFunction("DeactivateActCtx"));
+  ULONG_PTR cookie = 0;
+  const bool active = activation != INVALID_HANDLE_VALUE && activate != nullptr && deactivate != nullptr &&
+                      activate(activation, &cookie);
+  const INT_PTR result = DialogBoxParamW(ModuleInstance(), MAKEINTRESOURCEW(templateId), owner, procedure, parameter);
+  if (active) deactivate(0, cookie);
+  return result;
 }
 
 }  // namespace panelkit

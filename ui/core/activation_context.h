@@ -2,7 +2,7 @@
 // they open use version 6 of the common controls. One per process, made on first request.
 #pragma once
 
-#include <windef.h>
+#include <winuser.h>
 
 namespace panelkit {
 
@@ -12,5 +12,9 @@ HANDLE ActivationContext();
 
 // On detach from the process.
 void ReleaseActivationContext();
+
+// DialogBoxParamW on this module's template, inside the activation context when there is one, as
+// every dialog box a page opens.
+INT_PTR ActivatedDialogBox(WORD templateId, HWND owner, DLGPROC procedure, LPARAM parameter);
 
 }  // namespace panelkit

@@ -8,6 +8,7 @@
 #include "about_page.h"
 #include "feature_queries.h"
 #include "help_file.h"
+#include "output_options_page.h"
 #include "panelkit_ids.h"
 #include "sheet_context.h"
 #include "sheet_pages.h"
@@ -37,7 +38,7 @@ bool HasManualColor(IPrintCoreUI2* coreUi, POEMUIOBJ object) {
 
 // In sheet order; the About page comes last and its add decides the result.
 constexpr DocumentPage kDocumentPages[] = {
-    {128, HasOutputOptions, nullptr},  // Output Options
+    {IDD_OUTPUT_OPTIONS, HasOutputOptions, OutputOptionsPageProc},
     {106, Always, nullptr},            // Watermark
     {107, HasManualColor, nullptr},    // Manual Color
     {225, Always, nullptr},            // Profiles

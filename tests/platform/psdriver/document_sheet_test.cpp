@@ -69,11 +69,17 @@ class DocumentSheetTest : public testing::Test {
 };
 
 TEST_F(DocumentSheetTest, TabsInOrderForBothPrinters) {
-  for (const char* description : {"quorvex-demo.ppd", "quorvex-basic.ppd"}) {
-    SCOPED_TRACE(description);
-    Open(description);
-    EXPECT_EQ((std::vector<std::u16string>{u"Layout", u"Paper/Quality", u"Advanced", u"About"}),
-              drive::ReadWindow(sheet_).tabs);
+  // The demo printer's fax card and held jobs bring the Output Options page.
+  struct Printer {
+    const char* description;
+    std::vector<std::u16string> tabs;
+  };
+  for (const Printer& printer :
+       {Printer{"quorvex-demo.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"About"}},
+        Printer{"quorvex-basic.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"About"}}}) {
+    SCOPED_TRACE(printer.description);
+    Open(printer.description);
+    EXPECT_EQ(printer.tabs, drive::ReadWindow(sheet_).tabs);
     ASSERT_TRUE(drive::Click(Control(u"Cancel")));
     EXPECT_EQ(IDCANCEL, run_->Result());
     run_.reset();
@@ -107,7 +113,7 @@ TEST_F(DocumentSheetTest, CancelAfterAChangeLeavesThePreferences) {
 
 TEST_F(DocumentSheetTest, AboutPageShowsModelVersionAndFiles) {
   Open("quorvex-demo.ppd");
-  ShowTab(3);
+  ShowTab(4);
   const HWND model = drive::FindControl(sheet_, 1165);
   ASSERT_NE(nullptr, model);
   EXPECT_EQ(u"Quorvex Demo PS Driver", drive::ReadControl(model).text);

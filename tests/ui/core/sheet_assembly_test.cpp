@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "installed_printer.h"
+#include "output_options_page.h"
 #include "panelkit_ids.h"
 #include "panelkit_strings_fixture.h"
 #include "psdriver/core_ui.h"
@@ -91,14 +92,16 @@ class SheetAssemblyTest : public ui_test::PanelkitStrings {
   Recorder recorder_;
 };
 
-TEST_F(SheetAssemblyTest, DocumentSheetGetsTheAboutPageWithTheSharedContext) {
+TEST_F(SheetAssemblyTest, DocumentSheetGetsItsPagesWithTheSharedContext) {
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
-  ASSERT_EQ(1u, recorder_.pages.size());
-  const PROPSHEETPAGEW& about = recorder_.pages[0];
+  ASSERT_EQ(2u, recorder_.pages.size());
+  EXPECT_EQ(MAKEINTRESOURCEW(IDD_OUTPUT_OPTIONS), recorder_.pages[0].pszTemplate);
+  EXPECT_EQ(&panelkit::OutputOptionsPageProc, recorder_.pages[0].pfnDlgProc);
+  const PROPSHEETPAGEW& about = recorder_.pages[1];
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_ABOUT_DOCUMENT), about.pszTemplate);
   EXPECT_EQ(DWORD{PSP_HASHELP}, about.dwFlags & ~DWORD{PSP_USEFUSIONCONTEXT});
   EXPECT_NE(nullptr, about.pfnDlgProc);
-  EXPECT_EQ(0x100u, info_.Result);
+  EXPECT_EQ(0x101u, info_.Result) << "the About page's add";
 
   panelkit::SheetContext* context = Context();
   ASSERT_NE(nullptr, context);
@@ -191,11 +194,21 @@ TEST_F(SheetAssemblyTest, ReasonsBothSheetsAnswerAlike) {
   }
 }
 
+TEST_F(SheetAssemblyTest, APrinterWithoutFaxCardOrHeldJobsGetsNoOutputOptions) {
+  const auto basic = PpdModel::Open(std::filesystem::path(PRINTERS_DIR) / "quorvex-basic.ppd");
+  CoreUiObject object(basic, nullptr);
+  params_.poemuiobj = object.get();
+  ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
+  ASSERT_EQ(1u, recorder_.pages.size());
+  EXPECT_EQ(MAKEINTRESOURCEW(IDD_ABOUT_DOCUMENT), recorder_.pages[0].pszTemplate);
+  ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_DESTROY));
+}
+
 TEST_F(SheetAssemblyTest, WithoutAHeapThePagesComeWithoutAContext) {
   params_.hOEMHeap = nullptr;
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
-  ASSERT_EQ(1u, recorder_.pages.size());
-  EXPECT_EQ(0, recorder_.pages[0].lParam);
+  ASSERT_EQ(2u, recorder_.pages.size());
+  for (const PROPSHEETPAGEW& page : recorder_.pages) EXPECT_EQ(0, page.lParam);
   EXPECT_EQ(nullptr, Context());
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_DESTROY));
   EXPECT_EQ(1u, info_.Result);
