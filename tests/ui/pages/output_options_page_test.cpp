@@ -110,7 +110,9 @@ class OutputOptionsPage : public ui_test::PanelkitStrings {
     ASSERT_TRUE(drive::PressKey(box, VK_END));
     ASSERT_TRUE(drive::PressKey(box, VK_HOME, true));
     ASSERT_TRUE(drive::PressKey(box, VK_DELETE));
-    if (!text.empty()) ASSERT_TRUE(drive::Type(box, text));
+    if (!text.empty()) {
+      ASSERT_TRUE(drive::Type(box, text));
+    }
   }
   void ClickSheet(const char16_t* button) { ASSERT_TRUE(drive::Click(drive::FindControlByName(sheet_, button))); }
   // OK pressed; the error box's text when one came (closed again), else none.
@@ -183,7 +185,9 @@ TEST_F(OutputOptionsPage, StoredValuesFindTheirEntry) {
     std::u16string(u"bob").copy(job_.holdUserName, 3);
     Open();
     EXPECT_EQ(stored.selected, State(IDC_OUTPUT_LIST).selected) << stored.value;
-    if (stored.value == 9) EXPECT_EQ(OutputOption::Printer, context_->workDevmode.outputOption);
+    if (stored.value == 9) {
+      EXPECT_EQ(OutputOption::Printer, context_->workDevmode.outputOption);
+    }
     EXPECT_EQ(std::nullopt, OkAndError());
     EXPECT_EQ(stored.leftWith, static_cast<DWORD>(job_.outputOption)) << stored.value;
     EXPECT_EQ(stored.leftWith, static_cast<DWORD>(context_->workDevmode.outputOption)) << stored.value;
