@@ -44,8 +44,8 @@
 #define IDS_COLOR_AQUA                   75
 #define IDS_COLOR_LIME                   76
 #define IDS_COLOR_WHITE                  77
+#define IDS_COLOR_FUCHSIA                81
 #define IDS_FAX_RESOLUTION_FINE          78
-#define IDS_COLOR_FUCHSIA                79
 #define IDS_ERROR_OFFSET_VALUE           83
 #define IDS_ERROR_NO_WATERMARK_SELECTED  85
 #define IDS_ADD_WATERMARK                86
@@ -128,3 +128,64 @@
 #define IDS_VARDESC_MODELNAME            210
 #define IDS_VARDESC_PERCENT              211
 #define IDS_ERROR_PROFILE_RESERVED       213
+
+// Dialog templates, and the controls their code refers to.
+#define IDD_ABOUT_DEVICE                 109
+#define IDD_MANUAL_DUPLEX                110
+#define IDD_ABOUT_DOCUMENT               137
+
+#define IDC_ABOUT_VERSION                1080
+#define IDC_ABOUT_FILES                  1081
+#define IDC_ABOUT_NOTICE                 1164
+#define IDC_ABOUT_MODEL                  1165
+#define IDC_ABOUT_PICTURE                1166
+
+// The Output Options page (128) and the fax cover page dialog (130).
+#define IDS_ERROR_PIN_CHARACTERS         66
+#define IDS_ERROR_PIN_LENGTH             79
+#define IDS_ERROR_USER_NAME              80
+#define IDS_ERROR_RECIPIENT_NAME         82
+#define IDS_ERROR_COVER_PARTS            150
+#define IDS_ERROR_STATION                151
+#define IDS_ERROR_USER_NAME_QUOTE        155
+#define IDS_ERROR_RECIPIENT_FAX          158
+
+#define IDD_OUTPUT_OPTIONS               128
+#define IDD_FAX_COVER                    130
+
+#define IDC_OUTPUT_LIST                  1084
+#define IDC_HOLD_USER_NAME               1085
+#define IDC_HOLD_PIN                     1086
+#define IDC_HOLD_USER_NAME_LABEL         1087
+#define IDC_HOLD_PIN_LABEL               1088
+#define IDC_FAX_STATION_LABEL            1120
+#define IDC_FAX_STATION                  1121
+#define IDC_FAX_RESOLUTION               1122
+#define IDC_FAX_RECIPIENT_NAME           1124
+#define IDC_FAX_RECIPIENT_FAX_LABEL      1136
+#define IDC_FAX_RECIPIENT_FAX            1137
+#define IDC_FAX_GROUP                    1138
+#define IDC_FAX_RESOLUTION_LABEL         1139
+#define IDC_FAX_SETUP_COVER              1140
+#define IDC_FAX_SEND_COVER               1141
+#define IDC_FAX_RECIPIENT_NAME_LABEL     1142
+#define IDC_KEEP_PREVIOUS                1211
+#define IDC_OUTPUT_GROUP                 1215
+
+#define IDC_COVER_SENDER_FAX             1123
+#define IDC_COVER_SENDER_NAME            1125
+#define IDC_COVER_SENDER_COMPANY         1126
+#define IDC_COVER_SENDER_ADDRESS         1127
+#define IDC_COVER_SENDER_VOICE           1128
+#define IDC_COVER_SENDER_EMAIL           1129
+#define IDC_COVER_COMMENTS               1130
+#define IDC_COVER_RECIPIENT_PART         1132
+#define IDC_COVER_SENDER_PART            1134
+#define IDC_COVER_COMMENTS_PART          1135
+#define IDC_COVER_SENDER_NAME_LABEL      1143
+#define IDC_COVER_SENDER_COMPANY_LABEL   1144
+#define IDC_COVER_SENDER_ADDRESS_LABEL   1145
+#define IDC_COVER_SENDER_VOICE_LABEL     1146
+#define IDC_COVER_SENDER_EMAIL_LABEL     1147
+#define IDC_COVER_SENDER_FAX_LABEL       1148
+#define IDC_COVER_COMMENTS_GROUP         1149

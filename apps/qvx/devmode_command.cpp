@@ -123,9 +123,7 @@ PluginDevmode StoredRecord(const std::string& path) {
 
 
 void Show(const PluginDevmode& record) {
-  std::string listing;
-  for (const FieldInfo& field : DevmodeFields())
-    listing += field.name + " = " + OnOneLine(FormatField(record, field)) + "\n";
+  const std::string listing = FieldListing(record);
   if (std::fwrite(listing.data(), 1, listing.size(), stdout) != listing.size() || std::fflush(stdout) != 0)
     throw Failure("cannot write the listing: " + SystemError(errno));
 }

@@ -341,4 +341,11 @@ std::string OnOneLine(const std::string& text) {
   return line;
 }
 
+std::string FieldListing(const PluginDevmode& record) {
+  std::string listing;
+  for (const FieldInfo& field : DevmodeFields())
+    listing += field.name + " = " + OnOneLine(FormatField(record, field)) + "\n";
+  return listing;
+}
+
 }  // namespace qvx

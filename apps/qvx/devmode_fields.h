@@ -36,6 +36,9 @@ std::string FormatField(const PluginDevmode& record, const FieldInfo& field);
 // that multi-line text (the fax comments) stays on its line.
 std::string OnOneLine(const std::string& text);
 
+// Every field as a `name = value` line, in record order.
+std::string FieldListing(const PluginDevmode& record);
+
 // Parses value as the field's kind (text from UTF-8, integers in decimal, a bool as 0 or 1, a
 // double as FormatField writes it) and stores it, touching no other field. Throws
 // qvx::UsageError naming the field and its valid values when the name is unknown, the value is

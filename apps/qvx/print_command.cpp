@@ -26,6 +26,8 @@
 
 #include "command.h"
 #include "devmode_fields.h"
+#include "output_options_rules.h"
+#include "panelkit_strings.h"
 #include "document_wrapper.h"
 #include "plugin_devmode.h"
 #include "print_document.h"
@@ -33,6 +35,8 @@
 #include "print_signals.h"
 #include "printer_description.h"
 #include "printer_handle.h"
+#include "printing_preferences.h"
+#include "private_escape.h"
 #include "spooler_cli.h"
 #include "text_codes.h"
 #include "text_document.h"
@@ -223,32 +227,6 @@ class WorkDir {
   int lock_ = -1;
 };
 
-// A full device mode in storage aligned for every section.
-class DevmodeBuffer {
- public:
-  explicit DevmodeBuffer(size_t bytes) : storage_((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0) {}
-  DEVMODEW* get() { return reinterpret_cast<DEVMODEW*>(storage_.data()); }
-
- private:
-  std::vector<uint64_t> storage_;
-};
-
-// The user's printing preferences for the printer.
-DevmodeBuffer Preferences(Printer& printer) {
-  const LONG size = DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), nullptr, nullptr, 0);
-  if (size < static_cast<LONG>(sizeof(DEVMODEW))) throw Failure("cannot read the printing preferences");
-  DevmodeBuffer devmode(static_cast<size_t>(size));
-  if (DocumentPropertiesW(nullptr, printer.handle(), printer.name().data(), devmode.get(), nullptr, DM_OUT_BUFFER) < 0)
-    throw Failure("cannot read the printing preferences");
-  return devmode;
-}
-
-PluginDevmode& PluginRecord(DEVMODEW* devmode) {
-  OEM_DMEXTRAHEADER* section = QvxFindPluginSection(devmode, DEVMODE_SIGNATURE, sizeof(PluginDevmode));
-  if (section == nullptr) throw Failure("the printer's driver keeps no plug-in settings");
-  return *reinterpret_cast<PluginDevmode*>(section);
-}
-
 void Select(const Printer& printer, DEVMODEW* devmode, std::string_view feature, std::string_view option) {
   // The core driver keeps any selection and prints an unknown one with the description's default.
   if (feature != "%PagePerSheet" && !DescriptionOffers(printer.DescriptionFile(), feature, option))
@@ -308,38 +286,13 @@ void ApplyCoreSettings(const Options& options, Printer& printer, DEVMODEW* devmo
   for (const auto& [feature, option] : options.features) Select(printer, devmode, feature, option);
 }
 
-bool IsBlank(std::u16string_view text) {
-  for (char16_t c : text)
-    if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
-  return true;
-}
-
-
-// The checks of the Output Options page when it is left, with its messages.
-void CheckOutputSettings(const PluginDevmode& record) {
-  const auto option = static_cast<DWORD>(record.outputOption);
-  if (option >= 4 && option <= 7) {
-    const std::u16string_view user = Text(record.holdUserName);
-    if (IsBlank(user)) throw Failure("Please enter a user name.");
-    if (user.find(u'"') != std::u16string_view::npos) throw Failure("The user name may not contain quotation marks.");
-  }
-  if (option == 4) {
-    const std::u16string_view pin = Text(record.holdPin);
-    if (pin.size() < 4) throw Failure("Please enter a 4-digit PIN.");
-    for (char16_t c : pin)
-      if (c < u'1' || c > u'6') throw Failure("Invalid characters for PIN.  Must be digits 1-6.");
-  }
-  if (option == 3) {
-    const FaxCoverInfo& fax = record.faxCover;
-    if (IsBlank(Text(fax.recipientName))) throw Failure("Please enter a name for the fax recipient.");
-    if (IsBlank(Text(fax.recipientFax))) throw Failure("Please enter a fax number for the recipient.");
-    if (IsBlank(Text(fax.stationId))) throw Failure("Please enter a station name.");
-    if (fax.sendCoverPage && (fax.coverParts & 7) == 0)
-      throw Failure(
-          "You have elected to send a cover page with the fax, but have not selected any components for the cover "
-          "page.  Please either select some components using the \"Setup Cover Page\" button or uncheck the \"Send "
-          "cover page\" box.");
-  }
+// The Output Options page's checks, with its messages, on the settings the job goes with.
+void CheckOutputSettings(const Printer& printer, const PluginDevmode& record) {
+  const FaxCoverInfo& fax = record.faxCover;
+  const std::optional<panelkit::OutputCheckFailure> failure = panelkit::CheckOutputEntries(
+      {static_cast<DWORD>(record.outputOption), record.holdUserName, record.holdPin, true, fax.recipientName,
+       fax.recipientFax, fax.stationId, fax.sendCoverPage != 0, fax.coverParts});
+  if (failure) throw Failure(PanelkitStrings(printer.handle()).Text(failure->message));
 }
 
 class PrinterJob {
@@ -402,6 +355,14 @@ class PrinterJob {
     cells_->AfterContent(hdc_);
     if (EndPage(hdc_) <= 0) throw Failure(Unfinished(GetLastError()));
     ++pages_;
+  }
+
+  // On a printer that prints one side at a time, a two-sided job asks the person to turn the
+  // stack once its fronts are out (the driver's own prompt, in a process of its own).
+  void PromptForOtherSide(const DEVMODEW& devmode) {
+    if (devmode.dmDuplex == DMDUP_SIMPLEX || ExtEscape(hdc_, ESCAPE_MANUAL_DUPLEX_AVAILABLE, 0, nullptr, 0, nullptr) <= 0)
+      return;
+    ExtEscape(hdc_, ESCAPE_SHOW_MANUAL_DUPLEX_PROMPT, 0, nullptr, 0, nullptr);
   }
 
   // Ends the job and says what became of it, as lp does: the job, where it went, its pages.
@@ -541,7 +502,7 @@ int RunPrint(Args args) {
   ApplyWatermarkChoice(options.watermarks, printer, &record);
   for (const auto& [name, text] : options.fields) SetField(record, name, text);
   ApplyCoreSettings(options, printer, devmode.get());
-  CheckOutputSettings(record);
+  CheckOutputSettings(printer, record);
 
   // Nothing reaches the printer before Start: a document that cannot be read stops the job here.
   PrinterJob job(printer, devmode.get());
@@ -590,6 +551,7 @@ int RunPrint(Args args) {
     }
   }
   if (totalPages > kQuietPages) std::fprintf(stderr, "\n");
+  job.PromptForOtherSide(*devmode.get());
   QvxSetDeliveryProgress(ShowDeliveryProgress);
   job.Finish();
   return 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command.h"
+#include "display_session.h"
 #include "escaped_text.h"
 #include "printer_handle.h"
 #include "reg_data.h"
@@ -25,6 +26,7 @@ constexpr std::string_view kUsage =
     "       qvx printer show NAME\n"
     "       qvx printer set NAME --port URI\n"
     "       qvx printer remove NAME [--force]\n"
+    "       qvx printer properties NAME [--open]\n"
     "URI is file:PATH, socket://HOST[:PORT] (port 9100 unless given) or cups:QUEUE; without --port,\n"
     "jobs go to a file named after the printer below the state folder's output folder.\n"
     "A printer whose jobs wait to be resent is not removed without --force, which drops them.";
@@ -175,8 +177,20 @@ int Remove(Args args) {
   return 0;
 }
 
+// The printer's device sheet, shown as the printing preferences are (qvx preferences).
+int Properties(Args args) {
+  if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--open"))
+    throw UsageError("properties needs one printer name and takes only --open");
+  const Printer printer(args[0]);
+  const DisplaySession display("printer properties", args.size() == 2);
+  if (!PrinterProperties(nullptr, printer.handle()))
+    throw Failure("cannot show the properties of '" + args[0] + "': " + SpoolerError(GetLastError()));
+  return 0;
+}
+
 int Run(Args args) {
   if (args.empty()) throw UsageError("missing subcommand");
+  if (args[0] == "properties") return Properties(args.subspan(1));
   const std::string& verb = args[0];
   if (verb == "add") return Add(args.subspan(1));
   if (verb == "list") return List(args.subspan(1));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devmode_defaults.h"
-#include "module_state.h"
+#include "panelkit_strings.h"
 #include "printer_handle.h"
 #include "requested_file.h"
 #include "text_codes.h"
@@ -66,34 +66,6 @@ PreviewOptions Parse(Args args) {
   options.name = *name;
   return options;
 }
-
-// The driver's own Panelkit module, whose string table the drawing reads its texts from.
-class PanelkitStrings {
- public:
-  explicit PanelkitStrings(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
-    std::vector<unsigned long long> block(needed / sizeof(unsigned long long) + 1);
-    auto* info = reinterpret_cast<DRIVER_INFO_3W*>(block.data());
-    if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 3, reinterpret_cast<LPBYTE>(info), needed, &needed))
-      throw Failure("cannot read the printer's driver");
-    for (const WCHAR* file = info->pDependentFiles; file != nullptr && *file != 0; file += lstrlenW(file) + 1) {
-      const std::filesystem::path path(std::u16string_view(file, static_cast<size_t>(lstrlenW(file))));
-      if (path.filename() == "panelkit.so") module_ = LoadLibraryW(file);
-    }
-    if (module_ == nullptr) throw Failure("the printer's driver has no Panelkit module");
-    panelkit::SetModuleInstance(module_);
-  }
-  ~PanelkitStrings() {
-    panelkit::SetModuleInstance(nullptr);
-    FreeLibrary(module_);
-  }
-  PanelkitStrings(const PanelkitStrings&) = delete;
-  PanelkitStrings& operator=(const PanelkitStrings&) = delete;
-
- private:
-  HMODULE module_ = nullptr;
-};
 
 }  // namespace
 

@@ -53,6 +53,21 @@ typedef struct _OPTITEM {
 #define OPTIF_CHANGEONCE 0x00000010L
 #define OPTIF_DISABLED 0x00000020L
 
+// OPTTYPE.Type: how an item is drawn and what its Sel means.
+#define TVOT_2STATES 0    // two choices, Sel 0 or 1
+#define TVOT_3STATES 1    // three choices
+#define TVOT_UDARROW 2    // a number in an edit box with arrows; pOptParam[1].IconID..lParam is its range
+#define TVOT_TRACKBAR 3
+#define TVOT_SCROLLBAR 4
+#define TVOT_LISTBOX 5    // one of Count choices, Sel its index
+#define TVOT_COMBOBOX 6   // one of Count choices in a drop-down list, Sel its index
+#define TVOT_EDITBOX 7    // text, pSel
+#define TVOT_PUSHBUTTON 8
+#define TVOT_CHKBOX 9
+
+#define OPTPF_HIDE 0x01
+#define OPTPF_DISABLED 0x02
+
 #define DMPUB_NONE 0
 #define DMPUB_FIRST 1
 #define DMPUB_ORIENTATION 1
@@ -128,9 +143,88 @@ typedef struct _PROPSHEETUI_INFO {
 #define PROPSHEETUI_REASON_SET_RESULT 3
 #define PROPSHEETUI_REASON_GET_ICON 4
 
+// A page of option items: its tab title; the items whose DlgPageIdx is the page's index show on it.
+typedef struct _DLGPAGE {
+  WORD cbSize;
+  WORD Flags;
+  PVOID DlgProc;
+  LPWSTR pTabName;
+  ULONG_PTR IconID;
+  union {
+    WORD DlgTemplateID;
+    HANDLE hDlgTemplate;
+  };
+} DLGPAGE, *PDLGPAGE;
+
+typedef LONG(CALLBACK* _CPSUICALLBACK)(PCPSUICBPARAM pCPSUICBParam);
+typedef _CPSUICALLBACK CPSUICALLBACK;
+
+// A set of option-item pages: the items, grouped into pages by their DlgPageIdx, shown as labelled
+// controls; the callback hears of changes, of each page becoming active and of Apply.
+typedef struct _COMPROPSHEETUI {
+  WORD cbSize;
+  WORD Flags;
+  HINSTANCE hInstCaller;
+  LPWSTR pCallerName;
+  ULONG_PTR UserData;
+  LPWSTR pHelpFile;
+  CPSUICALLBACK pfnCallBack;
+  POPTITEM pOptItem;
+  PDLGPAGE pDlgPage;
+  WORD cOptItem;
+  WORD cDlgPage;
+  ULONG_PTR IconID;
+  LPWSTR pOptItemName;
+  WORD CallerVersion;
+  WORD OptItemVersion;
+  ULONG_PTR dwReserved[4];
+} COMPROPSHEETUI, *PCOMPROPSHEETUI;
+
+typedef LONG(CALLBACK* PFNPROPSHEETUI)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+
+typedef struct _PROPSHEETUI_INFO_HEADER {
+  WORD cbSize;
+  WORD Flags;
+  LPWSTR pTitle;
+  HWND hWndParent;
+  HINSTANCE hInst;
+  union {
+    HICON hIcon;
+    ULONG_PTR IconID;
+  };
+} PROPSHEETUI_INFO_HEADER, *PPROPSHEETUI_INFO_HEADER;
+
+typedef struct _SETRESULT_INFO {
+  WORD cbSize;
+  WORD wReserved;
+  HANDLE hSetResult;
+  LRESULT Result;
+} SETRESULT_INFO, *PSETRESULT_INFO;
+
+#define PROPSHEETUI_INFO_VERSION 0x0100
+
 #define CPSFUNC_ADD_HPROPSHEETPAGE 0
 #define CPSFUNC_ADD_PROPSHEETPAGEW 1
+#define CPSFUNC_ADD_PCOMPROPSHEETUIA 2
+#define CPSFUNC_ADD_PCOMPROPSHEETUIW 3
+#define CPSFUNC_ADD_PFNPROPSHEETUIA 4
+#define CPSFUNC_ADD_PFNPROPSHEETUIW 5
+#define CPSFUNC_DELETE_HCOMPROPSHEET 6
+#define CPSFUNC_SET_HSTARTPAGE 7
+#define CPSFUNC_GET_PAGECOUNT 8
 #define CPSFUNC_SET_RESULT 9
 
 #define CPSUI_CANCEL 0
 #define CPSUI_OK 1
+#define CPSUI_RESTARTWINDOWS 2
+#define CPSUI_REBOOTSYSTEM 3
+
+#define ERR_CPSUI_GETLASTERROR (-1)
+
+extern "C" {
+// Shows the pages that pfnPropSheetUI adds (called with PROPSHEETUI_REASON_INIT, lParam) as one
+// modal property sheet owned by hWndOwner; *pResult receives what the pages reported through
+// CPSFUNC_SET_RESULT (CPSUI_CANCEL when none did). Returns CPSUI_OK or CPSUI_CANCEL as the sheet
+// was closed, or ERR_CPSUI_GETLASTERROR.
+LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam, LPDWORD pResult);
+}

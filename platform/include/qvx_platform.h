@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Installing the driver for a printer description (PPD).
@@ -51,6 +52,19 @@ std::vector<unsigned char> QvxRasterPngBytes(HDC hdc);
 HWND QvxCreateRectWindow(const RECT& window, int border);
 // False for a handle that is not such a window.
 bool QvxDestroyRectWindow(HWND window);
+
+// The state root (QVX_ROOT, or the user's data folder) and the folder of the running program.
+std::filesystem::path QvxStateRoot();
+std::filesystem::path QvxProgramDirectory();
+
+// The core driver's feature selections in a full device mode, as (feature, option) keyword pairs
+// in the description's order; empty when the device mode has no core part.
+std::vector<std::pair<std::string, std::string>> QvxDevmodeSelections(const DEVMODEW* devmode);
+
+// UTF-16 text as UTF-8 and back, ill-formed input replaced by U+FFFD, for the platform's own
+// modules (the display, the help viewer).
+std::string QvxToUtf8(std::u16string_view text);
+std::u16string QvxFromUtf8(std::string_view text);
 
 // A job whose process ended before the job was done, reported with JOB_STATUS_ERROR: it can be
 // removed, and resent when all of its bytes were spooled. A bit no published job status uses.

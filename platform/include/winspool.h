@@ -248,6 +248,8 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                const DEVMODEW* pDevMode);
 
+// Shows the printer's device sheet (its installed options and port); TRUE once it was shown.
+BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
 LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
                                 PDEVMODEW pDevModeInput, DWORD fMode);
 }

@@ -823,3 +823,21 @@ int WINAPIV wsprintfW(LPWSTR buffer, LPCWSTR format, ...);
 #define COLOR_HIGHLIGHT 13
 #define COLOR_HIGHLIGHTTEXT 14
 #define COLOR_BTNHIGHLIGHT 20
+
+// ---- System metrics and the classic help viewer ----
+
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CMONITORS 80
+
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_FINDER 0x000B
+
+extern "C" {
+// SM_CMONITORS: 1 while a display shows this program's windows, 0 when they run headless.
+int WINAPI GetSystemMetrics(int nIndex);
+// Opens a classic help file; this platform has no viewer for them and answers FALSE with
+// ERROR_NOT_SUPPORTED.
+BOOL WINAPI WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
+}

@@ -11,6 +11,8 @@
 #include "psdriver/core_ui.h"
 #include "psdriver/devmode_build.h"
 #include "psdriver/devmode_layout.h"
+#include "psdriver/document_sheet.h"
+#include "psdriver/driver_context.h"
 #include "psdriver/plugin_host.h"
 #include "psdriver/ppd_model.h"
 
@@ -21,18 +23,6 @@ namespace {
 constexpr LONG kDocumentPropertiesFailed = -1;
 constexpr LONG kDocumentPropertiesOk = 1;  // IDOK
 
-struct SectionOwner {
-  std::unique_ptr<UiPlugin> plugin;
-  DWORD size;
-};
-
-struct DriverContext {
-  std::u16string printerName;
-  std::shared_ptr<const PpdModel> model;
-  std::vector<SectionOwner> sections;  // the plug-ins that keep a section, in entry order
-  size_t totalSize = 0;
-};
-
 OEM_DMPARAM DevmodeParam(HANDLE printer, HMODULE module) {
   OEM_DMPARAM param{};
   param.cbSize = sizeof(param);
@@ -42,14 +32,12 @@ OEM_DMPARAM DevmodeParam(HANDLE printer, HMODULE module) {
 }
 
 std::u16string PrinterName(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
-  const WCHAR* name = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
+  const std::vector<BYTE> info = PrinterInfo2(printer);
+  const WCHAR* name = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
   return name != nullptr ? std::u16string(name) : std::u16string();
 }
+
+}  // namespace
 
 std::optional<DriverContext> OpenDriver(HANDLE printer) {
   const std::optional<DriverFiles> files = QueryDriverFiles(printer);
@@ -72,7 +60,6 @@ std::optional<DriverContext> OpenDriver(HANDLE printer) {
   return context;
 }
 
-// Defaults for every part; the plug-ins fill their own sections.
 DevmodeBuffer BuildDefaults(HANDLE printer, const DriverContext& context) {
   DevmodeBuffer buffer(context.totalSize);
   DEVMODEW* devmode = buffer.get();
@@ -92,7 +79,6 @@ DevmodeBuffer BuildDefaults(HANDLE printer, const DriverContext& context) {
   return buffer;
 }
 
-// Takes what a well-formed source holds into target (built by BuildDefaults for this driver).
 void Merge(HANDLE printer, const DriverContext& context, const DEVMODEW* source, DevmodeBuffer& target) {
   if (source == nullptr || source->dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) return;
   DevmodeBuffer copy = DevmodeBuffer::CopyOf(source);
@@ -114,7 +100,14 @@ void Merge(HANDLE printer, const DriverContext& context, const DEVMODEW* source,
   }
 }
 
-// The device mode stored for the printer at one level (9 the user's, 8 the printer's default).
+std::vector<BYTE> PrinterInfo2(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  if (needed == 0 || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+  return info;
+}
+
 DevmodeBuffer StoredDevmode(HANDLE printer, DWORD level) {
   DWORD needed = 0;
   GetPrinterW(printer, level, nullptr, 0, &needed);
@@ -126,13 +119,11 @@ DevmodeBuffer StoredDevmode(HANDLE printer, DWORD level) {
   return stored != nullptr ? DevmodeBuffer::CopyOf(stored) : DevmodeBuffer();
 }
 
-}  // namespace
-
 }  // namespace qvx::psdriver
 
 using namespace qvx::psdriver;
 
-extern "C" LONG WINAPI DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR, PDEVMODEW pDevModeOutput,
+extern "C" LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR, PDEVMODEW pDevModeOutput,
                                            PDEVMODEW pDevModeInput, DWORD fMode) {
   if (hPrinter == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -154,6 +145,12 @@ extern "C" LONG WINAPI DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR, PDEVMO
   if (!preferences) preferences = StoredDevmode(hPrinter, 8);
   Merge(hPrinter, *context, preferences.get(), result);
   if (fMode & DM_IN_BUFFER) Merge(hPrinter, *context, pDevModeInput, result);
-  if (fMode & DM_OUT_BUFFER) std::memcpy(pDevModeOutput, result.get(), result.size());
-  return kDocumentPropertiesOk;
+  LONG answer = kDocumentPropertiesOk;
+  if (fMode & DM_IN_PROMPT) {
+    answer = ShowDocumentSheet(hWnd, hPrinter, *context, result, (fMode & DM_NOPERMISSION) != 0);
+    if (answer < 0) return kDocumentPropertiesFailed;
+  }
+  if ((fMode & DM_OUT_BUFFER) && answer == kDocumentPropertiesOk)
+    std::memcpy(pDevModeOutput, result.get(), result.size());
+  return answer;
 }

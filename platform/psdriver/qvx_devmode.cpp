@@ -13,3 +13,12 @@ OEM_DMEXTRAHEADER* QvxFindPluginSection(DEVMODEW* devmode, DWORD signature, DWOR
     if (section.size == size && section.header->dwSignature == signature) return section.header;
   return nullptr;
 }
+
+std::vector<std::pair<std::string, std::string>> QvxDevmodeSelections(const DEVMODEW* devmode) {
+  std::vector<std::pair<std::string, std::string>> selections;
+  const qvx::psdriver::CoreDevmode* core = qvx::psdriver::CorePart(devmode);
+  if (core == nullptr) return selections;
+  for (DWORD i = 0; i < core->selectionCount; ++i)
+    selections.emplace_back(core->selections[i].feature, core->selections[i].option);
+  return selections;
+}

@@ -24,6 +24,8 @@ namespace qvx::spooler {
 namespace {
 
 constexpr char kPluginConfiguration[] = "plugins.ini";
+// The driver's help file, shipped when the build made one.
+constexpr char kHelpFile[] = "panelkit.chm";
 
 // What a printer description says of its driver: the model, which names the driver, and the two
 // plug-in modules, which the driver's package brings (file names in the package's module folder).
@@ -106,6 +108,7 @@ bool CopyFiles(const std::filesystem::path& description, const Description& read
   if (!copy(description)) return false;
   for (const std::string& plugin : {read.configFile, read.driverFile})
     if (!copy(moduleFolder / plugin)) return false;
+  if (std::filesystem::is_regular_file(moduleFolder / kHelpFile, ec) && !copy(moduleFolder / kHelpFile)) return false;
   std::ofstream configuration(folder / kPluginConfiguration, std::ios::binary | std::ios::trunc);
   configuration << "[OEMFiles]\nOEMConfigFile1=" << read.configFile << "\nOEMDriverFile1=" << read.driverFile << "\n";
   configuration.close();
@@ -159,6 +162,7 @@ DriverPackage InstallDriverPackage(const std::filesystem::path& description, con
   std::u16string dependentFiles;
   for (const std::string& plugin : {read.configFile, read.driverFile}) dependentFiles += Wide(folder / plugin) + u'\0';
   dependentFiles += Wide(folder / kPluginConfiguration) + u'\0';
+  if (std::filesystem::is_regular_file(folder / kHelpFile, ec)) dependentFiles += Wide(folder / kHelpFile) + u'\0';
   dependentFiles += u'\0';
   std::u16string configFile = platformPath;
   DRIVER_INFO_3W info{};

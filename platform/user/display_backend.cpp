@@ -108,6 +108,11 @@ void ConnectDisplay() {
   });
 }
 
+bool DisplayConnected() {
+  ConnectDisplay();
+  return Backend() != nullptr;
+}
+
 bool ReadWindowState(HWND top, WindowState* state) {
   const std::shared_ptr<Window> window = FindWindow(top);
   if (window == nullptr || state == nullptr || (window->style & WS_CHILD) != 0 || window->thread == nullptr) return false;

@@ -10,5 +10,7 @@ void ReportWindow(HWND top);
 void ReportDestroyed(HWND top);
 // Loads the display module once, when a display server runs for this state root.
 void ConnectDisplay();
+// Whether a display shows this process's windows (connecting first when a server runs).
+bool DisplayConnected();
 
 }  // namespace qvx::user

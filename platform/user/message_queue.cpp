@@ -54,6 +54,7 @@ ThreadQueue::ThreadQueue() : threadId_(CurrentThreadId()) {}
 void ThreadQueue::Post(const MSG& message) {
   {
     std::lock_guard guard(lock_);
+    if (dead_) return;
     posted_.push_back(Entry{message, nullptr});
   }
   wake_.notify_all();
@@ -61,10 +62,15 @@ void ThreadQueue::Post(const MSG& message) {
 
 void ThreadQueue::PostTask(std::function<void()> task) {
   {
-    std::lock_guard guard(lock_);
-    // A thread that has ended runs nothing more: the task is dropped here, with what it holds
-    // (often this queue, which it would otherwise keep alive for ever).
-    if (!dead_) posted_.push_back(Entry{MSG{}, std::move(task)});
+    // A thread that has ended runs nothing more: the task is dropped here, not kept (it may hold
+    // the queue itself).
+    std::unique_lock guard(lock_);
+    if (dead_) {
+      guard.unlock();
+      task = nullptr;
+      return;
+    }
+    posted_.push_back(Entry{MSG{}, std::move(task)});
   }
   wake_.notify_all();
 }
@@ -72,6 +78,7 @@ void ThreadQueue::PostTask(std::function<void()> task) {
 void ThreadQueue::PostFront(const MSG& message) {
   {
     std::lock_guard guard(lock_);
+    if (dead_) return;
     posted_.push_front(Entry{message, nullptr});
   }
   wake_.notify_all();
@@ -124,12 +131,15 @@ void ThreadQueue::AnswerCalls(std::unique_lock<std::mutex>& lock) {
 
 void ThreadQueue::Abandon() {
   std::deque<std::shared_ptr<CrossCall>> waiting;
+  std::deque<Entry> dropped;
   {
     std::lock_guard guard(lock_);
     dead_ = true;
     waiting.swap(calls_);
-    posted_.clear();
+    dropped.swap(posted_);
   }
+  // Dropped outside the lock: a task's captures may reach back into this queue.
+  dropped.clear();
   for (const auto& call : waiting) {
     {
       std::lock_guard guard(call->caller->lock_);

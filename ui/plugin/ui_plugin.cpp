@@ -56,10 +56,6 @@ HRESULT STDMETHODCALLTYPE UiPlugin::PublishDriverInterface(IUnknown* pIUnknown) 
   return S_OK;
 }
 
-// The pages need the window system; until it is there the core driver hears that the plug-in has
-// none.
-HRESULT STDMETHODCALLTYPE UiPlugin::DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE UiPlugin::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
 HRESULT STDMETHODCALLTYPE UiPlugin::DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG, PVOID pvIn, ULONG,
                                                   PVOID pvOut, PINT piResult) {
   return HandleDocumentEvent(hPrinter, hdc, iEsc, pvIn, pvOut, piResult);

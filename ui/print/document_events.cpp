@@ -5,6 +5,7 @@
 #include <new>
 
 #include "fax_cover_page.h"
+#include "manual_duplex.h"
 #include "page_cell_info.h"
 #include "private_escape.h"
 #include "watermark_drawing.h"
@@ -139,8 +140,8 @@ int EscapeEvent(HANDLE printer, HDC hdc, PVOID pvIn) {
   const auto& escape = *static_cast<const DOCEVENT_ESCAPE*>(pvIn);
   switch (escape.iEscape) {
     case ESCAPE_SHOW_MANUAL_DUPLEX_PROMPT:
-      // The manual-duplex prompt is not part of this module yet; the escape reports failure, as it
-      // does once the prompt has been started.
+      // The prompt runs on its own; the escape reports failure all the same.
+      LaunchManualDuplexPrompt();
       return DOCUMENTEVENT_FAILURE;
     case ESCAPE_WATERMARK_PLACEMENT:
       return CellWatermarkEvent(printer, hdc, escape);

@@ -48,13 +48,17 @@ std::string TestSuffix() {
 }
 
 std::filesystem::path ModuleFolder() {
-  // Panelkit from the build; a placeholder render module, which these tests never load.
+  // Panelkit from the build with its help file; a placeholder render module, which these tests never
+  // load.
   const std::filesystem::path folder = qvx::base::StateRoot() / "test-modules";
   if (!std::filesystem::exists(folder / "panelkit.so")) {
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(PANELKIT_PATH, folder / "panelkit.so",
                                std::filesystem::copy_options::overwrite_existing);
     std::ofstream(folder / "jobscribe.so") << "";
+    // The help file, when the build made one.
+    const std::filesystem::path help = std::filesystem::path(PANELKIT_PATH).parent_path() / "panelkit.chm";
+    if (std::filesystem::exists(help)) std::filesystem::copy_file(help, folder / "panelkit.chm");
   }
   return folder;
 }

@@ -1,6 +1,9 @@
 // Dialogs from templates in memory, driven headless as a person would: typing, ticking,
 // choosing, Enter; what the dialog procedure reads; what a display is shown; bad input.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <winerror.h>
 #include <winuser.h>
 
@@ -155,6 +158,19 @@ class RecordingDisplay : public user::DisplayBackend {
     std::lock_guard guard(lock_);
     return last_;
   }
+  // The last state once it meets condition (a thread reports its changes once its queued input is
+  // handled, within a frame), or the last state after two seconds.
+  template <typename Condition>
+  user::WindowState WaitFor(Condition condition) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      {
+        std::lock_guard guard(lock_);
+        if (condition(last_)) return last_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return last();
+  }
   std::vector<HWND> destroyed() {
     std::lock_guard guard(lock_);
     return destroyed_;
@@ -191,7 +207,10 @@ TEST(DialogBoxIndirect, ADisplayIsShownEveryControlWithItsKindNameAndStateAfterE
     ASSERT_TRUE(drive::Type(GetDlgItem(dialog, kName), u"Ada  Lovelace"));
     ASSERT_TRUE(drive::Click(GetDlgItem(dialog, kUrgent)));
     EXPECT_TRUE(display.shown());
-    const user::WindowState state = display.last();
+    const user::WindowState state = display.WaitFor([](const user::WindowState& reported) {
+      const user::ControlState* urgent = ById(reported, kUrgent);
+      return urgent != nullptr && urgent->checked == BST_CHECKED && urgent->focused;
+    });
     EXPECT_EQ(state.handle, dialog);
     ASSERT_EQ(state.controls.size(), 7u);
     const struct {
