@@ -5,6 +5,7 @@
 #include <winuser.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -293,6 +294,20 @@ TEST_F(WatermarkDrawing, MissingInputsEmptyTextAndFailedExpansion) {
 }
 
 // Records can hold any value in the unvalidated fields; what no page can show is not drawn.
+// A record from the registry or a job may fill its text field to the end, without a terminator:
+// the text is the field's 128 units, static or expanded, and nothing of the fields after it.
+TEST_F(WatermarkDrawing, ATextFilledToTheEndOfItsFieldEndsThere) {
+  std::fill(std::begin(spec_.text), std::end(spec_.text), u'A');
+  spec_.angle = std::bit_cast<double>(0x4242424242424242ULL);  // "BBBB" if read as text
+  spec_.color = 0;
+  for (const BOOL dynamicText : {FALSE, TRUE}) {
+    spec_.dynamicText = dynamicText;
+    std::u16string text;
+    ASSERT_TRUE(panelkit::PrepareWatermarkText(kPrinter, hdc_, spec_, 1, panelkit::ExpandPrint, &text)) << dynamicText;
+    EXPECT_EQ(std::u16string(128, u'A'), text) << dynamicText;
+  }
+}
+
 TEST_F(WatermarkDrawing, ValuesBeyondAnyPageDrawNothing) {
   const struct {
     LONG fontSize;

@@ -46,8 +46,11 @@ bool PrepareWatermarkText(HANDLE printer, HDC hdc, const WatermarkSpec& watermar
   constexpr size_t kTextCapacity = sizeof(watermark.text) / sizeof(WCHAR);
   size_t length = 0;
   while (length < kTextCapacity && watermark.text[length] != 0) ++length;
+  // A record from the registry or a job may fill the field without a terminator: the expander
+  // reads a terminated copy, never past the field.
+  const std::u16string source(watermark.text, length);
   if (!watermark.dynamicText) {
-    text->assign(watermark.text, length);
+    *text = source;
     return true;
   }
   std::unique_ptr<WCHAR[]> expanded(new (std::nothrow) WCHAR[kExpansionCapacity]);
@@ -55,7 +58,7 @@ bool PrepareWatermarkText(HANDLE printer, HDC hdc, const WatermarkSpec& watermar
   SYSTEMTIME now;
   GetLocalTime(&now);
   DWORD capacity = kExpansionCapacity;
-  if (!ExpandWatermarkText(printer, hdc, watermark.text, pageNumber, &now, mode, expanded.get(), &capacity)) {
+  if (!ExpandWatermarkText(printer, hdc, source.c_str(), pageNumber, &now, mode, expanded.get(), &capacity)) {
     return false;
   }
   text->assign(expanded.get(), capacity - 1);
