@@ -189,3 +189,56 @@
 #define IDC_COVER_SENDER_EMAIL_LABEL     1147
 #define IDC_COVER_SENDER_FAX_LABEL       1148
 #define IDC_COVER_COMMENTS_GROUP         1149
+
+// The watermark editor (132), its dynamic variables dialog (101) and its position dialog (221).
+#define IDD_DYNAMIC_VARIABLES            101
+#define IDD_WATERMARK_EDIT               132
+#define IDD_WATERMARK_POSITION           221
+
+#define IDC_VARIABLES_TEXT               1000
+#define IDC_VARIABLES_LIST               1001
+#define IDC_VARIABLES_ADD                1002
+
+#define IDC_EDIT_CONFIGURE_DYNAMIC       1003
+#define IDC_EDIT_STRIKEOUT               1090
+#define IDC_EDIT_UNDERLINE               1091
+#define IDC_EDIT_OUTLINE                 1092
+#define IDC_EDIT_TEXT                    1093
+#define IDC_EDIT_INTENSITY               1095
+#define IDC_EDIT_FONT                    1096
+#define IDC_EDIT_SIZE                    1097
+#define IDC_EDIT_ANGLE                   1098
+#define IDC_EDIT_ANGLE_SPIN              1099
+#define IDC_EDIT_COLOR                   1100
+#define IDC_EDIT_INTENSITY_SPIN          1109
+#define IDC_EDIT_TEXT_LABEL              1110
+#define IDC_EDIT_FONT_LABEL              1111
+#define IDC_EDIT_STYLE_GROUP             1112
+#define IDC_EDIT_SIZE_LABEL              1113
+#define IDC_EDIT_COLOR_LABEL             1114
+#define IDC_EDIT_INTENSITY_LABEL         1115
+#define IDC_EDIT_ANGLE_LABEL             1117
+#define IDC_EDIT_NAME_LABEL              1156
+#define IDC_EDIT_NAME                    1157
+#define IDC_EDIT_BOLD                    1158
+#define IDC_EDIT_ITALICS                 1159
+#define IDC_EDIT_POSITION                1218
+#define IDC_EDIT_DYNAMIC                 1229
+#define IDC_WATERMARK_PREVIEW            1171
+
+#define IDC_POSITION_VERTICAL_OFFSET     226
+#define IDC_POSITION_VERTICAL_SPIN       227
+#define IDC_POSITION_HORIZONTAL_OFFSET   1053
+#define IDC_POSITION_HORIZONTAL_SPIN     1054
+#define IDC_POSITION_UNITS_GROUP         1057
+#define IDC_POSITION_INCHES              1059
+#define IDC_POSITION_MILLIMETRES         1060
+#define IDC_POSITION_VERTICAL_LABEL      1061
+#define IDC_POSITION_HORIZONTAL_LABEL    1062
+#define IDC_POSITION_TOP                 1221
+#define IDC_POSITION_VERTICAL_CENTER     1222
+#define IDC_POSITION_BOTTOM              1223
+#define IDC_POSITION_LEFT                1225
+#define IDC_POSITION_HORIZONTAL_CENTER   1226
+#define IDC_POSITION_RIGHT               1227
+#define IDC_POSITION_CENTER_WATERMARK    1230
