@@ -35,6 +35,7 @@ struct ControlState {
   int rangeMin = 0;           // up-down and trackbar
   int rangeMax = 0;
   int position = 0;
+  std::vector<int> ticks;  // trackbar: the values that carry a tick
   // For pictures a window paints itself (owner-drawn statics and buttons, statics whose procedure
   // the program replaced, windows of a program's own classes) and for the face of an owner-drawn
   // combo box: the PNG its own paint code made. Empty for the other kinds.
