@@ -195,6 +195,26 @@ TEST_F(WatermarkEditor, TypedNumbersOutsideTheirRulesPutBackTheLastAcceptedValue
   EXPECT_EQ(14, stored.fontSize) << "a size that is not in the list";
 }
 
+TEST_F(WatermarkEditor, SpinnersStepByOneAndWrapAroundAtTheirEnds) {
+  OpenAdd();
+  const auto spin = [&](int id, bool up) {
+    RECT client{};
+    GetClientRect(Control(id), &client);
+    SendMessageW(Control(id), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, up ? 1 : client.bottom - 1));
+  };
+  spin(IDC_EDIT_INTENSITY_SPIN, true);
+  EXPECT_EQ(u"1", Text(IDC_EDIT_INTENSITY)) << "100 wraps to 1";
+  spin(IDC_EDIT_INTENSITY_SPIN, false);
+  EXPECT_EQ(u"100", Text(IDC_EDIT_INTENSITY));
+  Paste(IDC_EDIT_ANGLE, u"179");
+  spin(IDC_EDIT_ANGLE_SPIN, true);
+  EXPECT_EQ(u"180", Text(IDC_EDIT_ANGLE));
+  spin(IDC_EDIT_ANGLE_SPIN, true);
+  EXPECT_EQ(u"-180", Text(IDC_EDIT_ANGLE));
+  EXPECT_EQ(-180.0, context_->angleLastValid);
+  Click(IDCANCEL);
+}
+
 TEST_F(WatermarkEditor, StoredValuesOutsideTheListsOpenAsTheEditorCanShowThem) {
   WatermarkSpec odd = Named(u"Odd", u"ODD");
   odd.angle = 200;
@@ -253,6 +273,65 @@ TEST_F(WatermarkEditor, DynamicTextIsCheckedOnOk) {
   Paste(IDC_EDIT_TEXT, u"%Username% %pagenumber%");
   Ok();
   EXPECT_EQ(1, Stored(u"Stamp").dynamicText);
+}
+
+TEST_F(WatermarkEditor, ThePositionDialogWorksOnACopyTakenBackOnlyOnOk) {
+  Save(Named(u"Draft", u"DRAFT"));
+  OpenEdit(u"Draft");
+  Click(IDC_EDIT_POSITION);
+  HWND position = drive::WaitForWindow(u"Position Watermark");
+  ASSERT_NE(nullptr, position);
+  EXPECT_EQ(BST_CHECKED, drive::ReadControl(drive::FindControl(position, IDC_POSITION_VERTICAL_CENTER)).checked);
+  ASSERT_TRUE(drive::Click(drive::FindControl(position, IDC_POSITION_BOTTOM)));
+  ASSERT_TRUE(drive::Click(drive::FindControl(position, IDC_POSITION_RIGHT)));
+  ASSERT_TRUE(drive::Click(drive::FindControl(position, IDCANCEL)));
+  EXPECT_EQ(0, context_->positionCode) << "Cancel keeps the working position";
+
+  Click(IDC_EDIT_POSITION);
+  position = drive::WaitForWindow(u"Position Watermark");
+  ASSERT_NE(nullptr, position);
+  ASSERT_TRUE(drive::Click(drive::FindControl(position, IDC_POSITION_BOTTOM)));
+  ASSERT_TRUE(drive::Click(drive::FindControl(position, IDC_POSITION_RIGHT)));
+  ASSERT_TRUE(drive::Click(drive::FindControl(position, IDC_POSITION_MILLIMETRES)));
+  ASSERT_TRUE(drive::Click(drive::FindControl(position, IDOK)));
+  EXPECT_EQ(6, context_->positionCode);
+  EXPECT_EQ(0, context_->positionUnitsInches);
+  EXPECT_EQ(0u, Stored(u"Draft").position) << "the store changes only on the editor's OK";
+  Click(IDCANCEL);
+  EXPECT_EQ(IDCANCEL, run_->Result());
+  EXPECT_EQ(0u, Stored(u"Draft").position) << "nor on its Cancel";
+
+  OpenEdit(u"Draft");
+  Click(IDC_EDIT_POSITION);
+  position = drive::WaitForWindow(u"Position Watermark");
+  ASSERT_NE(nullptr, position);
+  ASSERT_TRUE(drive::Click(drive::FindControl(position, IDC_POSITION_TOP)));
+  ASSERT_TRUE(drive::Click(drive::FindControl(position, IDOK)));
+  Ok();
+  EXPECT_EQ(5u, Stored(u"Draft").position) << "top centre";
+}
+
+TEST_F(WatermarkEditor, DynamicVariablesDialogHandsTheTextBackAndForth) {
+  OpenAdd();
+  Paste(IDC_EDIT_TEXT, u"Page ");
+  Click(IDC_EDIT_DYNAMIC);
+  const auto configure = [&](bool ok) {
+    Click(IDC_EDIT_CONFIGURE_DYNAMIC);
+    const HWND variables = drive::WaitForWindow(u"Configure Dynamic Watermarks");
+    ASSERT_NE(nullptr, variables);
+    const HWND list = drive::FindControl(variables, IDC_VARIABLES_LIST);
+    const auto items = drive::ReadControl(list).items;
+    const auto at = std::find(items.begin(), items.end(), u"Page number");
+    ASSERT_NE(items.end(), at);
+    ASSERT_TRUE(drive::Choose(list, {static_cast<int>(at - items.begin())}));
+    ASSERT_TRUE(drive::Click(drive::FindControl(variables, IDC_VARIABLES_ADD)));
+    ASSERT_TRUE(drive::Click(drive::FindControl(variables, ok ? IDOK : IDCANCEL)));
+  };
+  configure(false);
+  EXPECT_EQ(u"Page ", Text(IDC_EDIT_TEXT)) << "Cancel";
+  configure(true);
+  EXPECT_EQ(u"Page %pagenumber%", Text(IDC_EDIT_TEXT));
+  Click(IDCANCEL);
 }
 
 // The preview is the watermark that the controls describe, painted as DrawWatermarkPreview paints

@@ -111,6 +111,18 @@ TEST_F(PositionDialog, OffsetsBeyondTheLimitOrNotNumbersPutBackTheLastAcceptedVa
   EXPECT_EQ(0, context_->positionUnitsInches);
 }
 
+// 253997.46 mm lies within the limit; shown again with one decimal (253997.5) it lies beyond it,
+// and is still what a refused text gives back.
+TEST_F(PositionDialog, ALastAcceptedValueRoundedBeyondTheLimitIsPutBackAsItIs) {
+  Open(0, 0, 0, 0);
+  Paste(IDC_POSITION_VERTICAL_OFFSET, u"253997.46");
+  EXPECT_EQ(u"253997.46", Vertical());
+  Paste(IDC_POSITION_VERTICAL_OFFSET, u"x");
+  EXPECT_EQ(u"253997.5", Vertical());
+  Ok();
+  EXPECT_EQ(253997.5, context_->positionOffsetVertical);
+}
+
 struct Switch {
   double inches;
   const char16_t* millimetres;
