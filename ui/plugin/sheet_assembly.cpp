@@ -13,6 +13,7 @@
 #include "sheet_context.h"
 #include "sheet_pages.h"
 #include "ui_plugin.h"
+#include "watermark_page.h"
 #include "work_devmode.h"
 
 namespace panelkit {
@@ -39,7 +40,7 @@ bool HasManualColor(IPrintCoreUI2* coreUi, POEMUIOBJ object) {
 // In sheet order; the About page comes last and its add decides the result.
 constexpr DocumentPage kDocumentPages[] = {
     {IDD_OUTPUT_OPTIONS, HasOutputOptions, OutputOptionsPageProc},
-    {106, Always, nullptr},            // Watermark
+    {IDD_WATERMARK, Always, WatermarkPageProc},
     {107, HasManualColor, nullptr},    // Manual Color
     {225, Always, nullptr},            // Profiles
 };
