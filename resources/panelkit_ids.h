@@ -269,3 +269,46 @@
 #define IDC_REMOVE_LIST                  1039
 #define IDC_REMOVE_CHOSEN                1040
 #define IDC_PICK_EDIT_LIST               1169
+
+// The Manual Color page (107), its colour correction dialog (223) and colour balance dialog (224).
+#define IDD_MANUAL_COLOR                 107
+#define IDD_COLOR_CORRECTION             223
+#define IDD_COLOR_BALANCE                224
+
+#define IDC_COLOR_CORRECTION             1172
+#define IDC_COLOR_CONFIGURE_CORRECTION   1228
+#define IDC_COLOR_BALANCE                1179
+#define IDC_COLOR_CONFIGURE_BALANCE      1231
+#define IDC_COLOR_TINTWISE_LABEL         1186
+#define IDC_COLOR_TINTWISE               1198
+
+#define IDC_COLOR_RGB_GROUP              1173
+#define IDC_COLOR_RGB_IMAGES_LABEL       1177
+#define IDC_COLOR_RGB_IMAGES             1178
+#define IDC_COLOR_RGB_TEXT_LABEL         1176
+#define IDC_COLOR_RGB_TEXT               1181
+#define IDC_COLOR_RGB_GRAPHICS_LABEL     1175
+#define IDC_COLOR_RGB_GRAPHICS           1180
+#define IDC_COLOR_CMYK_GROUP             1214
+#define IDC_COLOR_CMYK                   1032
+
+#define IDC_BALANCE_CYAN                 1182
+#define IDC_BALANCE_CYAN_LABEL           1183
+#define IDC_BALANCE_CYAN_LOW             1200
+#define IDC_BALANCE_CYAN_MIDDLE          1207
+#define IDC_BALANCE_CYAN_HIGH            1199
+#define IDC_BALANCE_MAGENTA              1193
+#define IDC_BALANCE_MAGENTA_LABEL        1184
+#define IDC_BALANCE_MAGENTA_LOW          1202
+#define IDC_BALANCE_MAGENTA_MIDDLE       1208
+#define IDC_BALANCE_MAGENTA_HIGH         1201
+#define IDC_BALANCE_YELLOW               1195
+#define IDC_BALANCE_YELLOW_LABEL         1194
+#define IDC_BALANCE_YELLOW_LOW           1204
+#define IDC_BALANCE_YELLOW_MIDDLE        1209
+#define IDC_BALANCE_YELLOW_HIGH          1203
+#define IDC_BALANCE_BLACK                1197
+#define IDC_BALANCE_BLACK_LABEL          1196
+#define IDC_BALANCE_BLACK_LOW            1206
+#define IDC_BALANCE_BLACK_MIDDLE         1210
+#define IDC_BALANCE_BLACK_HIGH           1205

@@ -69,13 +69,15 @@ class DocumentSheetTest : public testing::Test {
 };
 
 TEST_F(DocumentSheetTest, TabsInOrderForBothPrinters) {
-  // The demo printer's fax card and held jobs bring the Output Options page.
+  // The demo printer's fax card and held jobs bring the Output Options page, its manual colour
+  // correction the Manual Color page.
   struct Printer {
     const char* description;
     std::vector<std::u16string> tabs;
   };
   for (const Printer& printer :
-       {Printer{"quorvex-demo.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"Watermark", u"About"}},
+       {Printer{"quorvex-demo.ppd",
+                {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"Watermark", u"Manual Color", u"About"}},
         Printer{"quorvex-basic.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Watermark", u"About"}}}) {
     SCOPED_TRACE(printer.description);
     Open(printer.description);
