@@ -239,6 +239,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       SetFocus(hwnd);
       const int row = data.top + GET_Y_LPARAM(lParam) / data.itemHeight;
       if (!model.Valid(row)) return 0;
+      if ((style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == LBS_MULTIPLESEL) {
+        // Each click of a plain multiple-selection list turns one entry on or off.
+        model[row].selected = !model[row].selected;
+        data.current = row;
+        Changed(hwnd);
+        Notify(hwnd, LBN_SELCHANGE);
+        return 0;
+      }
       ChooseListBoxItems(hwnd, {row});
       return 0;
     }

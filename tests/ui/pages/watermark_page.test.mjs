@@ -159,7 +159,14 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     await remove.waitFor();
     const button = remove.getByRole('button', { name: 'Remove', exact: true });
     assert.equal(await button.isDisabled(), true, 'nothing chosen yet');
-    await pick(remove.getByRole('listbox', { name: 'Defined Watermarks' }), 'Internal');
+    const defined = remove.getByRole('listbox', { name: 'Defined Watermarks' });
+    // Each click turns one name on or off.
+    await pick(defined, 'Draft');
+    await pick(defined, 'Internal');
+    assert.equal(await defined.getByRole('option', { name: 'Draft' }).getAttribute('aria-selected'), 'true');
+    await defined.getByRole('option', { name: 'Draft' }).click();
+    await waitFor(async () => await defined.getByRole('option', { name: 'Draft' }).getAttribute('aria-selected')
+      === 'false', 'Draft turned off');
     await button.click();
     const warning = page.getByRole('dialog', { name: 'Warning' });
     await warning.waitFor();
@@ -176,6 +183,8 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
       'the odd pages back at (None)');
     await sheet.getByRole('button', { name: 'Cancel' }).click();
     await program.exited;
-    assert.doesNotMatch(qvx(root, ['watermark', 'list', '-P', 'Demo']), /^Internal$/m);
+    const library = qvx(root, ['watermark', 'list', '-P', 'Demo']);
+    assert.doesNotMatch(library, /^Internal$/m);
+    assert.match(library, /^Draft$/m, 'the name turned off again is kept');
   });
 });
