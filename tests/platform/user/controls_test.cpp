@@ -269,6 +269,13 @@ TEST_F(EveryControl, ListsAndCombosChooseSearchAndKeepItemData) {
   ASSERT_EQ(SendMessageW(trays, LB_GETSELITEMS, 3, reinterpret_cast<LPARAM>(selected)), 2);
   EXPECT_EQ(selected[0], 0);
   EXPECT_EQ(selected[1], 2);
+  // The entry under a point, and whether the point lies in the list at all.
+  const LRESULT height = SendMessageW(trays, LB_GETITEMHEIGHT, 0, 0);
+  EXPECT_EQ(SendMessageW(trays, LB_ITEMFROMPOINT, 0, MAKELPARAM(4, height + 1)), MAKELONG(1, 0));
+  EXPECT_EQ(HIWORD(SendMessageW(trays, LB_ITEMFROMPOINT, 0, MAKELPARAM(4, -2))), 1);
+  EXPECT_EQ(SendMessageW(trays, LB_GETHORIZONTALEXTENT, 0, 0), 0);
+  SendMessageW(trays, LB_SETHORIZONTALEXTENT, 300, 0);
+  EXPECT_EQ(SendMessageW(trays, LB_GETHORIZONTALEXTENT, 0, 0), 300);
 
   ASSERT_TRUE(drive::Choose(GetDlgItem(dialog_, IDC_PAPER), {1}));
   char16_t text[32] = {};
