@@ -65,6 +65,9 @@ describe('the Manual Color page', { skip: findChromium() ? false : 'chromium is 
     await sheet.getByRole('tab', { name: 'Manual Color' }).click();
     const configureCorrection = sheet.getByRole('button', { name: 'Configure Color Correction' });
     assert.equal(await configureCorrection.isDisabled(), true, 'the printer setting needs no configuring');
+    const tintwiseLabel = sheet.getByText('Tintwise (TM)', { exact: true });
+    assert.equal(await tintwiseLabel.evaluate((label) => getComputedStyle(label).color), 'rgb(0, 0, 0)',
+      'the label after the disabled Configure Color Balance button is not greyed');
     await choose(sheet.getByRole('combobox', { name: 'Color Correction' }), 'Manual');
     await waitFor(async () => !(await configureCorrection.isDisabled()), 'the enabled Configure button');
 
