@@ -134,9 +134,10 @@ TEST(TextInAnyScript, OneLineMixesTheFaces) {
 }
 
 TEST(TextInAnyScript, CombiningMarksSitOnTheirLetters) {
-  // e and a combining acute accent draw as the precomposed letter.
-  const Drawn combined = DrawRaster(u"DejaVu Sans", u"e\u0301");
-  const Drawn precomposed = DrawRaster(u"DejaVu Sans", u"\u00E9");
+  // A capital E and a combining acute accent draw as the precomposed letter: the accent is raised
+  // above the capital.
+  const Drawn combined = DrawRaster(u"DejaVu Sans", u"E\u0301");
+  const Drawn precomposed = DrawRaster(u"DejaVu Sans", u"\u00C9");
   EXPECT_EQ(combined.extent.cx, precomposed.extent.cx);
   const InkBox a = combined.picture.Ink();
   const InkBox b = precomposed.picture.Ink();
