@@ -63,6 +63,17 @@ TEST_F(PrintTextDocument, LongLinesWrapAtTheWidthOfThePage) {
   EXPECT_EQ(2, TextRows(PrintText("turned", line + line, {"--orientation", "landscape"}).at(0), true));
 }
 
+TEST_F(PrintTextDocument, WideCharactersWrapWithinTheRightMargin) {
+  // 60 ideographs of 10 points take two columns of 6 points each: 45 to a row of 90 columns.
+  std::string line;
+  for (int i = 0; i < 60; ++i) line += "\xe4\xb8\xad";
+  const Page page = PrintText("wide", line + "\n").at(0);
+  EXPECT_EQ(2, TextRows(page));
+  const qvx::test::InkBox ink = qvx::test::BoxWhere(page, IsDark);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_LE(ink.right, page.width() - 36);
+}
+
 TEST_F(PrintTextDocument, TextKeepsHalfInchMarginsAndTabsStopEveryEightColumns) {
   const Page page = PrintText("margins", "\tX\n").at(0);
   qvx::test::InkBox ink{page.width(), page.height(), -1, -1};
