@@ -538,7 +538,10 @@ int RunPrint(Args args) {
       const TextLayout layout = job.LayOut();
       TextPager pager(layout, [&](std::vector<std::u16string>&& lines) { job.TextPage(layout, lines); });
       ReadTextLines(documents[d].text->path, documents[d].text->encoding,
-                    [&](std::u16string&& line) { pager.Add(line); });
+                    [&](std::u16string&& text, bool lineEnds) {
+                      pager.Continue(text);
+                      if (lineEnds) pager.EndLine();
+                    });
       pager.Finish();
       continue;
     }
