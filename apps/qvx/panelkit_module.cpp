@@ -36,9 +36,8 @@ PanelkitModule::PanelkitModule(HANDLE printer) : printer_(printer) {
 
 PanelkitModule::~PanelkitModule() { FreeLibrary(module_); }
 
-bool PanelkitModule::ReadWatermark(std::u16string_view name, WatermarkSpec* watermark) const {
-  const std::u16string terminated(name);
-  return readWatermark_(printer_, terminated.c_str(), watermark) != FALSE;
+bool PanelkitModule::ReadWatermark(const std::u16string& name, WatermarkSpec* watermark) const {
+  return readWatermark_(printer_, name.c_str(), watermark) != FALSE;
 }
 
 int PanelkitModule::DrawWatermarkPreview(HDC hdc, HWND window, const WatermarkSpec& watermark) const {

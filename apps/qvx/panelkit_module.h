@@ -8,7 +8,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "panelkit_exports.h"
 
@@ -23,7 +22,7 @@ class PanelkitModule {
   PanelkitModule& operator=(const PanelkitModule&) = delete;
 
   // False, leaving *watermark untouched, when the user's library has no such watermark.
-  bool ReadWatermark(std::u16string_view name, WatermarkSpec* watermark) const;
+  bool ReadWatermark(const std::u16string& name, WatermarkSpec* watermark) const;
   // 1 when painted; 0, painting nothing, when the dynamic text does not expand.
   int DrawWatermarkPreview(HDC hdc, HWND window, const WatermarkSpec& watermark) const;
   // The message of the first output check the record fails; nothing when it passes them all.
