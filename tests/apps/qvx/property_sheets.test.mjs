@@ -32,7 +32,7 @@ const documentPages = [
   { tab: 'Advanced', on: () => true },
   { tab: 'Output Options', on: (f) => f.FaxCard === 'True' || 'HasPrintandHold' in f },
   { tab: 'Watermark', on: () => true, pending: true },
-  { tab: 'Manual Color', on: (f) => 'HasManualColorCorrection' in f, pending: true },
+  { tab: 'Manual Color', on: (f) => 'HasManualColorCorrection' in f },
   { tab: 'Profiles', on: () => true, pending: true },
   { tab: 'About', on: () => true },
 ];
