@@ -453,6 +453,7 @@ HWND BuildSheet(Sheet& sheet, const PROPSHEETHEADERW& header, const std::u16stri
   const HFONT font = reinterpret_cast<HFONT>(Send(window, WM_GETFONT, 0, 0));
 
   int bottom = 0;
+  int tabsRight = 0;
   if (sheet.wizard) {
     sheet.area = {0, 0, page.cx, page.cy};
     bottom = page.cy;
@@ -468,6 +469,13 @@ HWND BuildSheet(Sheet& sheet, const PROPSHEETHEADERW& header, const std::u16stri
     }
     sheet.area = {kMargin + 4, kMargin + kTabHeight, kMargin + 4 + page.cx, kMargin + kTabHeight + page.cy};
     bottom = kMargin + page.cy + kTabHeight + 4;
+    // A sheet with more tabs than its pages are wide grows to show every one of them.
+    RECT last{};
+    if (!sheet.pages.empty() && Send(tab, TCM_GETITEMRECT, sheet.pages.size() - 1, reinterpret_cast<LPARAM>(&last)) != 0 &&
+        last.right + 2 > page.cx + 8) {
+      MoveWindow(tab, kMargin, kMargin, last.right + 2, page.cy + kTabHeight + 4, FALSE);
+      tabsRight = kMargin + last.right + 2;
+    }
   }
   const bool help = (header.dwFlags & PSH_HASHELP) != 0 ||
                     std::any_of(sheet.pages.begin(), sheet.pages.end(),
@@ -480,7 +488,8 @@ HWND BuildSheet(Sheet& sheet, const PROPSHEETHEADERW& header, const std::u16stri
     if ((header.dwFlags & PSH_NOAPPLYNOW) == 0) buttons.push_back({u"&Apply", kApplyId});
   }
   if (help) buttons.push_back({u"Help", IDHELP});
-  const int width = std::max<int>(sheet.area.right + kMargin, static_cast<int>(buttons.size()) * (kButtonWidth + 6) + kMargin);
+  const int width = std::max({static_cast<int>(sheet.area.right) + kMargin, tabsRight + kMargin,
+                              static_cast<int>(buttons.size()) * (kButtonWidth + 6) + kMargin});
   const int y = bottom + kMargin;
   int x = width - static_cast<int>(buttons.size()) * (kButtonWidth + 6);
   for (const auto& [text, id] : buttons) {

@@ -28,6 +28,13 @@ struct TabData : ControlData {
 
 int TabWidth(const Tab& tab) { return static_cast<int>(tab.text.size()) * 7 + 16; }
 
+// The tabs stand in one row from the left; the current one stands taller.
+RECT ItemRect(const TabData& data, size_t index) {
+  int x = 2;
+  for (size_t i = 0; i < index; ++i) x += TabWidth(data.tabs[i]);
+  return RECT{x, static_cast<int>(index) == data.current ? 0 : 2, x + TabWidth(data.tabs[index]), kTabHeight};
+}
+
 void Paint(Window& window) {
   const HWND hwnd = window.handle;
   PAINTSTRUCT paint;
@@ -38,13 +45,11 @@ void Paint(Window& window) {
   GetClientRect(hwnd, &client);
   const TabData& data = DataOf<TabData>(window);
   Outline(dc, RECT{0, kTabHeight - 1, client.right, client.bottom}, GetSysColor(COLOR_BTNSHADOW));
-  int x = 2;
   for (size_t i = 0; i < data.tabs.size(); ++i) {
-    const RECT tab{x, static_cast<int>(i) == data.current ? 0 : 2, x + TabWidth(data.tabs[i]), kTabHeight};
+    const RECT tab = ItemRect(data, i);
     FillColour(dc, tab, static_cast<int>(i) == data.current ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
     Outline(dc, tab, GetSysColor(COLOR_BTNSHADOW));
     Label(dc, data.tabs[i].text, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE, IsWindowEnabled(hwnd) != FALSE);
-    x = tab.right;
   }
   EndPaint(hwnd, &paint);
 }
@@ -112,6 +117,12 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       Changed(hwnd);
       return previous;
     }
+    case TCM_GETITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (rect == nullptr || !valid(index)) return FALSE;
+      *rect = ItemRect(data, static_cast<size_t>(index));
+      return TRUE;
+    }
     case TCM_ADJUSTRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (rect == nullptr) return 0;
@@ -131,14 +142,12 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (wParam == VK_RIGHT && valid(data.current + 1)) ChooseTab(hwnd, data.current + 1);
       return 0;
     case WM_LBUTTONDOWN: {
-      int x = 2;
       for (size_t i = 0; i < data.tabs.size(); ++i) {
-        const int right = x + TabWidth(data.tabs[i]);
-        if (GET_X_LPARAM(lParam) >= x && GET_X_LPARAM(lParam) < right && GET_Y_LPARAM(lParam) < kTabHeight) {
+        const RECT tab = ItemRect(data, i);
+        if (GET_X_LPARAM(lParam) >= tab.left && GET_X_LPARAM(lParam) < tab.right && GET_Y_LPARAM(lParam) < kTabHeight) {
           ChooseTab(hwnd, static_cast<int>(i));
           break;
         }
-        x = right;
       }
       return 0;
     }
