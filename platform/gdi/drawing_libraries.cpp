@@ -1,9 +1,6 @@
 #include "gdi/drawing_libraries.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include "library_loader.h"
 
 namespace qvx::gdi {
 
@@ -13,29 +10,15 @@ constexpr const char* kCairo = "libcairo.so.2";
 constexpr const char* kFontconfig = "libfontconfig.so.1";
 constexpr const char* kFreeType = "libfreetype.so.6";
 
-[[noreturn]] void Missing(const char* library, const char* what) {
-  std::fprintf(stderr, "qvx: cannot use %s (%s): %s\n", library, what, dlerror());
-  std::abort();
-}
-
-void* Open(const char* library) {
-  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) Missing(library, "not loaded");
-  return handle;
-}
-
-template <class Function>
-void Resolve(void* handle, const char* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(handle, name));
-  if (function == nullptr) Missing(library, name);
-}
+using libraries::LoadOnFirstUse;
+using libraries::Resolve;
 
 }  // namespace
 
 const CairoCalls& Cairo() {
   static const CairoCalls calls = [] {
     CairoCalls table{};
-    void* cairo = Open(kCairo);
+    void* cairo = LoadOnFirstUse(kCairo);
 #define QVX_RESOLVE(name) Resolve(cairo, kCairo, #name, table.name);
     QVX_CAIRO_CALLS(QVX_RESOLVE)
 #undef QVX_RESOLVE
@@ -47,8 +30,8 @@ const CairoCalls& Cairo() {
 const FontCalls& Fonts() {
   static const FontCalls calls = [] {
     FontCalls table{};
-    void* fontconfig = Open(kFontconfig);
-    void* freetype = Open(kFreeType);
+    void* fontconfig = LoadOnFirstUse(kFontconfig);
+    void* freetype = LoadOnFirstUse(kFreeType);
 #define QVX_RESOLVE(name) Resolve(fontconfig, kFontconfig, #name, table.name);
     QVX_FONTCONFIG_CALLS(QVX_RESOLVE)
 #undef QVX_RESOLVE
