@@ -457,6 +457,21 @@ TEST_F(WatermarkPage, EditingAChosenWatermarkEnablesApplyAndARenameIsReselected)
   EXPECT_EQ(u"text of Draft", Text(job_.watermarkFirst.text));
 }
 
+// A stored "(none)" is a watermark like any other, not the "(None)" entry.
+TEST_F(WatermarkPage, AWatermarkNamedLikeNoneIsChosenAsItself) {
+  Store(u"(none)");
+  Choose(job_, 1, u"(none)", u"");
+  Open();
+  const auto first = State(IDC_WATERMARK_FIRST_LIST);
+  ASSERT_EQ(1u, first.selected.size());
+  EXPECT_NE(0, first.selected[0]);
+  EXPECT_EQ(u"(none)", first.items[static_cast<size_t>(first.selected[0])]);
+  EXPECT_EQ(std::nullopt, OkAndError());
+  EXPECT_EQ(IDOK, run_->Result());
+  EXPECT_EQ(1, job_.watermarksOn);
+  EXPECT_EQ(u"text of (none)", Text(job_.watermarkFirst.text));
+}
+
 // A name that another begins with is found as itself when the lists are read again.
 TEST_F(WatermarkPage, AfterARemovalAChoiceIsFoundByItsWholeName) {
   // "Draftsman" listed before "Draft".
