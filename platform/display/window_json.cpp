@@ -108,6 +108,11 @@ void WriteControl(JsonWriter& w, const user::ControlState& c) {
   w.Key("pos").Value(c.position);
   if (!c.ticks.empty()) w.Key("ticks").Values(c.ticks);
   if (!c.png.empty()) w.Key("png").Value(Base64(c.png));
+  if (!c.itemPngs.empty()) {
+    std::vector<std::string> pictures;
+    for (const auto& png : c.itemPngs) pictures.push_back(Base64(png));
+    w.Key("itemPngs").Values(pictures);
+  }
   w.Close('}');
 }
 

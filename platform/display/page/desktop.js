@@ -487,7 +487,21 @@
         element.setAttribute('aria-disabled', String(disabled));
         break;
       case 'droplist':
-        fillOptions(element, s.items, 'option', (option, text) => { option.textContent = text; });
+        // Owner-drawn entries show the pictures their window painted; the text stays their name.
+        element.classList.toggle('owner-drawn', Boolean(s.itemPngs));
+        fillOptions(element, s.items, 'option', (option, text, index) => {
+          if (!s.itemPngs || !s.itemPngs[index]) {
+            option.textContent = text;
+            return;
+          }
+          const picture = document.createElement('img');
+          picture.alt = '';
+          picture.src = pngSource(s.itemPngs[index]);
+          const name = document.createElement('span');
+          name.className = 'entry-name';
+          name.textContent = text;
+          option.replaceChildren(picture, name);
+        });
         element.selectedIndex = s.selected.length ? s.selected[0] : -1;
         element.disabled = disabled;
         comboPicture(control, s);
