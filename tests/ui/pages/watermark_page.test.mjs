@@ -107,6 +107,14 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     await waitFor(() => control.isChecked(), 'the checked control');
   }
 
+  // The preview's picture is another after `change`.
+  async function previewFollows(preview, change, what) {
+    const before = await preview.getAttribute('src');
+    assert.match(before ?? '', /^data:image\/png;base64,/, 'a painted preview');
+    await change();
+    await waitFor(async () => await preview.getAttribute('src') !== before, `the preview after ${what}`);
+  }
+
   const printing = { skip: hasGhostscript() ? false : 'ghostscript is not installed' };
 
   it('makes "Internal" in the editor and prints it on odd pages with Draft on even ones', printing, async () => {
@@ -114,13 +122,16 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     await sheet.getByRole('button', { name: 'Add Watermark...' }).click();
     const editor = page.getByRole('dialog', { name: 'Add Watermark' });
     await editor.waitFor();
+    const preview = editor.getByRole('img', { name: 'Preview' });
     await retype(editor.getByRole('textbox', { name: 'Name of Watermark:' }), 'Internal');
-    await retype(editor.getByRole('textbox', { name: 'Watermark Text:' }), '%Username% %dateshort%');
+    await previewFollows(preview, () => retype(editor.getByRole('textbox', { name: 'Watermark Text:' }),
+      '%Username% %dateshort%'), 'the text');
     await check(editor.getByRole('checkbox', { name: 'Text contains dynamic watermarks' }));
-    await editor.getByRole('combobox', { name: 'Color:' }).selectOption('Red');
+    await previewFollows(preview, () => editor.getByRole('combobox', { name: 'Color:' }).selectOption('Red'),
+      'the colour');
     const angle = editor.getByRole('textbox', { name: 'Angle:' });
-    await retype(angle, '30');
-    await retype(angle, '0');
+    await previewFollows(preview, () => retype(angle, '30'), 'the angle');
+    await previewFollows(preview, () => retype(angle, '0'), 'the angle back at 0');
 
     await editor.getByRole('button', { name: 'Position Watermark...' }).click();
     const position = page.getByRole('dialog', { name: 'Position Watermark' });
