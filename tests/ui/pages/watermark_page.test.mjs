@@ -11,25 +11,10 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, launchBrowser, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, hasGhostscript, launchBrowser, runQvx, startDisplay, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const binDir = process.env.QVX_BIN_DIR;
-
-function qvx(root, args) {
-  return execFileSync(path.join(binDir, 'qvx'), args, { env: { ...process.env, QVX_ROOT: root }, encoding: 'utf8' });
-}
-
-function hasGhostscript() {
-  try {
-    execFileSync('gs', ['--version']);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 // The pages of a job as pictures (binary PPM, which needs no decoder), 36 dots per inch.
 function render(job, folder) {
   execFileSync('gs', ['-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=ppmraw', '-r36',
@@ -69,7 +54,7 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
 
   before(async () => {
     root = freshRoot();
-    qvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
+    runQvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
       '--port', `file:${path.join(root, 'port.prn')}`]);
     const display = await startDisplay(root);
     const browser = await launchBrowser();
@@ -151,7 +136,7 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     assert.deepEqual(await program.exited, { code: 0, signal: null });
 
     const job = path.join(root, 'watermarked.prn');
-    qvx(root, ['print', '-P', 'Demo', '-o', job, path.join(sourceDir, 'samples', 'letter.ps')]);
+    runQvx(root, ['print', '-P', 'Demo', '-o', job, path.join(sourceDir, 'samples', 'letter.ps')]);
     const folder = fs.mkdtempSync(path.join(root, 'pages-'));
     const [odd, even] = render(job, folder);
     assert.ok(odd && even, 'two pages');
@@ -163,7 +148,7 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
   });
 
   it('removes "Internal" from the pick list and from the library', async () => {
-    assert.match(qvx(root, ['watermark', 'list', '-P', 'Demo']), /^Internal$/m);
+    assert.match(runQvx(root, ['watermark', 'list', '-P', 'Demo']), /^Internal$/m);
     const { program, sheet } = await openPreferences();
     await sheet.getByRole('button', { name: 'Remove Watermark...' }).click();
     const remove = page.getByRole('dialog', { name: 'Select Watermark(s) to Remove' });
@@ -194,7 +179,7 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
       'the odd pages back at (None)');
     await sheet.getByRole('button', { name: 'Cancel' }).click();
     await program.exited;
-    const library = qvx(root, ['watermark', 'list', '-P', 'Demo']);
+    const library = runQvx(root, ['watermark', 'list', '-P', 'Demo']);
     assert.doesNotMatch(library, /^Internal$/m);
     assert.match(library, /^Draft$/m, 'the name turned off again is kept');
   });
