@@ -15,6 +15,7 @@ import {
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+
 // The pages of a job as pictures (binary PPM, which needs no decoder), 36 dots per inch.
 function render(job, folder) {
   execFileSync('gs', ['-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=ppmraw', '-r36',
