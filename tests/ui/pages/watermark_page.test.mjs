@@ -69,7 +69,7 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     const program = startProgram('qvx', root, ['preferences', '-P', 'Demo']);
     const sheet = page.getByRole('dialog', { name: /Printing Preferences/ });
     await sheet.waitFor();
-    await sheet.getByRole('tab', { name: 'Watermark' }).click();
+    await sheet.getByRole('tab', { name: 'Watermark', exact: true }).click();
     return { program, sheet };
   }
 
@@ -146,6 +146,22 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     assert.equal(count(even, { left: 0, right: 1, top: 0, bottom: 1 }, red), 0, 'no red on the even page');
     assert.ok(count(even, middle, draftGrey) > 500, 'the grey Draft across the even page');
     assert.ok(count(odd, middle, draftGrey) < count(even, middle, draftGrey) / 10, 'no Draft on the odd page');
+  });
+
+  it('opens the watermark double-clicked in the edit list in the editor', async () => {
+    const { program, sheet } = await openPreferences();
+    await sheet.getByRole('button', { name: 'Edit Watermark...' }).click();
+    const choose = page.getByRole('dialog', { name: 'Select a Watermark to Edit' });
+    await choose.waitFor();
+    await choose.getByRole('listbox', { name: 'Defined Watermarks' }).getByRole('option', { name: 'Internal' }).dblclick();
+    const editor = page.getByRole('dialog', { name: 'Edit Watermark' });
+    await editor.waitFor();
+    assert.equal(await editor.getByRole('textbox', { name: 'Name of Watermark:' }).inputValue(), 'Internal');
+    assert.equal(await editor.getByRole('textbox', { name: 'Watermark Text:' }).inputValue(), '%Username% %dateshort%');
+    await editor.getByRole('button', { name: 'Cancel' }).click();
+    await editor.waitFor({ state: 'detached' });
+    await sheet.getByRole('button', { name: 'Cancel' }).click();
+    await program.exited;
   });
 
   it('removes "Internal" from the pick list and from the library', async () => {

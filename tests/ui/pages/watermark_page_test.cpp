@@ -483,8 +483,8 @@ class WatermarkPickList : public WatermarkPage {
     const auto names = Stored();
     return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
   }
-  // A double-click at a point of the list, in its client coordinates.
-  static void DoubleClick(HWND list, int x, int y) {
+  // A double-click at a point of the list, in its client coordinates, as the mouse sends it.
+  static void DoubleClickAt(HWND list, int x, int y) {
     PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
   }
 };
@@ -507,12 +507,9 @@ TEST_F(WatermarkPickList, DoubleClickOnAnItemChoosesItAndOutsideTheListNothing) 
   const HWND dialog = Run(IDD_WATERMARK_PICK_EDIT, panelkit::PickWatermarkToEditDlgProc, u"Select a Watermark to Edit");
   ASSERT_NE(nullptr, dialog);
   const HWND list = drive::FindControl(dialog, IDC_PICK_EDIT_LIST);
-  const int memo = IndexOf(u"Memo");
-  ASSERT_TRUE(drive::Choose(list, {memo}));
-  const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
-  DoubleClick(list, 5, -3);
+  DoubleClickAt(list, 5, -3);
   EXPECT_FALSE(run_->Ended(300)) << "above the list";
-  DoubleClick(list, 5, static_cast<int>(height * memo + height / 2));
+  ASSERT_TRUE(drive::DoubleClick(list, IndexOf(u"Memo")));
   EXPECT_EQ(IDOK, run_->Result());
   EXPECT_EQ(u"Memo", Text(context_->watermarkEditOldName));
 }
