@@ -523,6 +523,28 @@ TEST_F(WatermarkPickList, CancelLeavesTheOldName) {
   EXPECT_EQ(u"kept", Text(context_->watermarkEditOldName));
 }
 
+// Without a sheet's context a list offers nothing, and still closes.
+TEST_F(WatermarkPickList, WithoutAContextBothListsAreEmptyAndClose) {
+  struct Case {
+    WORD templateId;
+    DLGPROC procedure;
+    const char16_t* caption;
+    int list;
+  };
+  for (const Case& c : {Case{IDD_WATERMARK_PICK_EDIT, panelkit::PickWatermarkToEditDlgProc, u"Select a Watermark to Edit",
+                             IDC_PICK_EDIT_LIST},
+                        Case{IDD_WATERMARK_REMOVE, panelkit::RemoveWatermarksDlgProc, u"Select Watermark(s) to Remove",
+                             IDC_REMOVE_LIST}}) {
+    run_ = std::make_unique<ModalRun>([&c] { return panelkit::ActivatedDialogBox(c.templateId, nullptr, c.procedure, 0); });
+    const HWND dialog = drive::WaitForWindow(c.caption);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(drive::ReadControl(drive::FindControl(dialog, c.list)).items.empty());
+    ASSERT_TRUE(drive::Click(drive::FindControl(dialog, IDCANCEL)));
+    EXPECT_EQ(IDCANCEL, run_->Result()) << psdriver_test::Narrow(c.caption);
+    run_.reset();
+  }
+}
+
 TEST_F(WatermarkPickList, RemoveAsksFirstAndNoDeletesNothing) {
   const HWND dialog = Run(IDD_WATERMARK_REMOVE, panelkit::RemoveWatermarksDlgProc, u"Select Watermark(s) to Remove");
   ASSERT_NE(nullptr, dialog);
