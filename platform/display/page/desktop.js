@@ -325,6 +325,10 @@
           }
           input('select', { i: chosen });
         });
+        element.addEventListener('dblclick', (event) => {
+          const option = event.target.closest('[role="option"]');
+          if (option) input('dblclick', { i: Number(option.dataset.index) });
+        });
         break;
       case 'droplist':
         element = document.createElement('select');
