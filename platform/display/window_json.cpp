@@ -102,6 +102,7 @@ void WriteControl(JsonWriter& w, const user::ControlState& c) {
   w.Key("checked").Value(c.checked);
   w.Key("items").Values(c.items);
   w.Key("selected").Values(c.selected);
+  w.Key("toggles").Value(c.toggles);
   w.Key("min").Value(c.rangeMin);
   w.Key("max").Value(c.rangeMax);
   w.Key("pos").Value(c.position);

@@ -32,6 +32,7 @@ struct ControlState {
   // titles.
   std::vector<std::u16string> items;
   std::vector<int> selected;  // selected entries, ascending; the current tab
+  bool toggles = false;       // a list box each click of which toggles one entry (LBS_MULTIPLESEL)
   int rangeMin = 0;           // up-down and trackbar
   int rangeMax = 0;
   int position = 0;

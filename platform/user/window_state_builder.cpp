@@ -139,6 +139,7 @@ ControlState BuildControlState(HWND control) {
   if (state.kind == "listbox") {
     state.items = ListBoxItems(control);
     state.selected = ListBoxSelection(control);
+    state.toggles = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == LBS_MULTIPLESEL;
     state.itemPngs = ListBoxPictures(control);
   }
   if (state.kind == "combobox") {

@@ -313,7 +313,7 @@
           if (!option) return;
           const index = Number(option.dataset.index);
           let chosen = [index];
-          if (event.ctrlKey || event.metaKey) {
+          if (control.state.toggles || event.ctrlKey || event.metaKey) {
             chosen = control.state.selected.includes(index)
               ? control.state.selected.filter((i) => i !== index) : [...control.state.selected, index].sort((a, b) => a - b);
           } else if (event.shiftKey && control.state.selected.length) {
@@ -483,6 +483,7 @@
         [...element.children].forEach((option, index) => {
           option.setAttribute('aria-selected', String(s.selected.includes(index)));
         });
+        if (s.toggles) element.setAttribute('aria-multiselectable', 'true');
         element.setAttribute('aria-disabled', String(disabled));
         break;
       case 'droplist':
