@@ -190,6 +190,86 @@
 #define IDC_COVER_SENDER_FAX_LABEL       1148
 #define IDC_COVER_COMMENTS_GROUP         1149
 
+// The watermark editor (132), its dynamic variables dialog (101) and its position dialog (221).
+#define IDD_DYNAMIC_VARIABLES            101
+#define IDD_WATERMARK_EDIT               132
+#define IDD_WATERMARK_POSITION           221
+
+#define IDC_VARIABLES_TEXT               1000
+#define IDC_VARIABLES_LIST               1001
+#define IDC_VARIABLES_ADD                1002
+
+#define IDC_EDIT_CONFIGURE_DYNAMIC       1003
+#define IDC_EDIT_STRIKEOUT               1090
+#define IDC_EDIT_UNDERLINE               1091
+#define IDC_EDIT_OUTLINE                 1092
+#define IDC_EDIT_TEXT                    1093
+#define IDC_EDIT_INTENSITY               1095
+#define IDC_EDIT_FONT                    1096
+#define IDC_EDIT_SIZE                    1097
+#define IDC_EDIT_ANGLE                   1098
+#define IDC_EDIT_ANGLE_SPIN              1099
+#define IDC_EDIT_COLOR                   1100
+#define IDC_EDIT_INTENSITY_SPIN          1109
+#define IDC_EDIT_TEXT_LABEL              1110
+#define IDC_EDIT_FONT_LABEL              1111
+#define IDC_EDIT_STYLE_GROUP             1112
+#define IDC_EDIT_SIZE_LABEL              1113
+#define IDC_EDIT_COLOR_LABEL             1114
+#define IDC_EDIT_INTENSITY_LABEL         1115
+#define IDC_EDIT_ANGLE_LABEL             1117
+#define IDC_EDIT_NAME_LABEL              1156
+#define IDC_EDIT_NAME                    1157
+#define IDC_EDIT_BOLD                    1158
+#define IDC_EDIT_ITALICS                 1159
+#define IDC_EDIT_POSITION                1218
+#define IDC_EDIT_DYNAMIC                 1229
+#define IDC_WATERMARK_PREVIEW            1171
+
+#define IDC_POSITION_VERTICAL_OFFSET     226
+#define IDC_POSITION_VERTICAL_SPIN       227
+#define IDC_POSITION_HORIZONTAL_OFFSET   1053
+#define IDC_POSITION_HORIZONTAL_SPIN     1054
+#define IDC_POSITION_UNITS_GROUP         1057
+#define IDC_POSITION_INCHES              1059
+#define IDC_POSITION_MILLIMETRES         1060
+#define IDC_POSITION_VERTICAL_LABEL      1061
+#define IDC_POSITION_HORIZONTAL_LABEL    1062
+#define IDC_POSITION_TOP                 1221
+#define IDC_POSITION_VERTICAL_CENTER     1222
+#define IDC_POSITION_BOTTOM              1223
+#define IDC_POSITION_LEFT                1225
+#define IDC_POSITION_HORIZONTAL_CENTER   1226
+#define IDC_POSITION_RIGHT               1227
+#define IDC_POSITION_CENTER_WATERMARK    1230
+
+// The Watermark page (106) and the pick lists it opens: select a watermark to edit (136) and
+// remove watermarks (135).
+#define IDD_WATERMARK                    106
+#define IDD_WATERMARK_REMOVE             135
+#define IDD_WATERMARK_PICK_EDIT          136
+
+#define IDC_WATERMARK_UNDER              1030
+#define IDC_WATERMARK_OVER               1031
+#define IDC_WATERMARK_ORDER_FIRST        1047
+#define IDC_WATERMARK_ORDER_ODD          1048
+#define IDC_WATERMARK_FIRST_LIST         1049
+#define IDC_WATERMARK_OTHER_LIST         1050
+#define IDC_WATERMARK_FIRST_LABEL        1055
+#define IDC_WATERMARK_OTHER_LABEL        1056
+#define IDC_WATERMARK_ORDER_GROUP        1069
+#define IDC_WATERMARK_SELECTION_GROUP    1070
+#define IDC_WATERMARK_PLACEMENT_GROUP    1071
+#define IDC_WATERMARK_ADD_BUTTON         1153
+#define IDC_WATERMARK_ORDER_ALL          1154
+#define IDC_WATERMARK_ORDER_NONE         1155
+#define IDC_WATERMARK_REMOVE_BUTTON      1163
+#define IDC_WATERMARK_EDIT_BUTTON        1167
+
+#define IDC_REMOVE_LIST                  1039
+#define IDC_REMOVE_CHOSEN                1040
+#define IDC_PICK_EDIT_LIST               1169
+
 // The Manual Color page (107), its colour correction dialog (223) and colour balance dialog (224).
 #define IDD_MANUAL_COLOR                 107
 #define IDD_COLOR_CORRECTION             223

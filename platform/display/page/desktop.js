@@ -19,9 +19,6 @@
   };
   const caretKeys = new Set(['ArrowLeft', 'ArrowRight', 'Home', 'End']);
 
-  // The width the tab strip's scroll arrows take at its end (.tab-scroll in desktop.css).
-  const TAB_SCROLL_WIDTH = 36;
-
   function send(message) {
     if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify(message));
   }
@@ -316,7 +313,7 @@
           if (!option) return;
           const index = Number(option.dataset.index);
           let chosen = [index];
-          if (event.ctrlKey || event.metaKey) {
+          if (control.state.toggles || event.ctrlKey || event.metaKey) {
             chosen = control.state.selected.includes(index)
               ? control.state.selected.filter((i) => i !== index) : [...control.state.selected, index].sort((a, b) => a - b);
           } else if (event.shiftKey && control.state.selected.length) {
@@ -486,10 +483,25 @@
         [...element.children].forEach((option, index) => {
           option.setAttribute('aria-selected', String(s.selected.includes(index)));
         });
+        if (s.toggles) element.setAttribute('aria-multiselectable', 'true');
         element.setAttribute('aria-disabled', String(disabled));
         break;
       case 'droplist':
-        fillOptions(element, s.items, 'option', (option, text) => { option.textContent = text; });
+        // Owner-drawn entries show the pictures their window painted; the text stays their name.
+        element.classList.toggle('owner-drawn', Boolean(s.itemPngs));
+        fillOptions(element, s.items, 'option', (option, text, index) => {
+          if (!s.itemPngs || !s.itemPngs[index]) {
+            option.textContent = text;
+            return;
+          }
+          const picture = document.createElement('img');
+          picture.alt = '';
+          picture.src = pngSource(s.itemPngs[index]);
+          const name = document.createElement('span');
+          name.className = 'entry-name';
+          name.textContent = text;
+          option.replaceChildren(picture, name);
+        });
         element.selectedIndex = s.selected.length ? s.selected[0] : -1;
         element.disabled = disabled;
         comboPicture(control, s);
@@ -557,71 +569,23 @@
   function updateSheetTabs(view, state) {
     const hasTabControl = state.controls.some((c) => c.kind === 'tab');
     if (hasTabControl || !state.tabs || !state.tabs.length) {
-      if (view.sheetTabs) {
-        view.sheetTabs.remove();
-        view.tabScroll.remove();
-      }
+      if (view.sheetTabs) view.sheetTabs.remove();
       view.sheetTabs = null;
       return;
     }
     if (!view.sheetTabs) {
       view.sheetTabs = document.createElement('div');
-      view.sheetTabs.className = 'tablist control sheet-tabs';
+      view.sheetTabs.className = 'tablist control';
       view.sheetTabs.setAttribute('role', 'tablist');
       view.sheetTabs.style.left = '6px';
-      view.sheetTabs.style.right = '6px';
       view.sheetTabs.style.top = '6px';
       view.sheetTabs.addEventListener('click', (event) => {
         const tab = event.target.closest('[role="tab"]');
         if (tab) send({ t: 'select', key: view.key, h: view.state.hwnd, i: [Number(tab.dataset.index)] });
       });
-      view.tabScroll = tabScroller(view.sheetTabs);
-      view.client.prepend(view.sheetTabs, view.tabScroll);
+      view.client.prepend(view.sheetTabs);
     }
     fillTabs(view.sheetTabs, state.tabs, state.currentTab, !state.enabled);
-    // Tabs that do not fit scroll along the strip, with the two arrows at its end, as a
-    // single-line tab control's do.
-    const list = view.sheetTabs;
-    list.classList.remove('overflowing');
-    const overflowing = list.scrollWidth > list.clientWidth;
-    list.classList.toggle('overflowing', overflowing);
-    view.tabScroll.hidden = !overflowing;
-    if (!overflowing) list.scrollLeft = 0;
-    else if (list.children[state.currentTab]) revealTab(list, list.children[state.currentTab]);
-  }
-
-  // The part of the strip the arrows leave for the tabs, in the strip's scrolled coordinates.
-  function visibleTabSpan(list) {
-    const start = list.scrollLeft;
-    return { start, end: start + list.clientWidth - TAB_SCROLL_WIDTH };
-  }
-
-  function revealTab(list, tab) {
-    const span = visibleTabSpan(list);
-    if (tab.offsetLeft < span.start) list.scrollLeft = tab.offsetLeft;
-    else if (tab.offsetLeft + tab.offsetWidth > span.end) list.scrollLeft += tab.offsetLeft + tab.offsetWidth - span.end;
-  }
-
-  // Two arrows that bring the next hidden tab on either side into view.
-  function tabScroller(list) {
-    const arrows = document.createElement('div');
-    arrows.className = 'tab-scroll';
-    arrows.hidden = true;
-    for (const [label, text, step] of [['Scroll tabs left', '◀', -1], ['Scroll tabs right', '▶', 1]]) {
-      const arrow = document.createElement('button');
-      arrow.type = 'button';
-      arrow.textContent = text;
-      arrow.setAttribute('aria-label', label);
-      arrow.addEventListener('click', () => {
-        const span = visibleTabSpan(list);
-        const tabs = [...list.children];
-        const next = step > 0 ? tabs.find((tab) => tab.offsetLeft + tab.offsetWidth > span.end + 1)
-          : tabs.filter((tab) => tab.offsetLeft < span.start - 1).pop();
-        if (next) revealTab(list, next);
-      });
-      arrows.append(arrow);
-    }
-    return arrows;
   }
 
   function fillTabs(list, titles, current, disabled) {
