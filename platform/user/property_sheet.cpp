@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "user/controls.h"
 #include "user/dialog_box.h"
 #include "user/message_queue.h"
 #include "user/window.h"
@@ -453,13 +454,13 @@ HWND BuildSheet(Sheet& sheet, const PROPSHEETHEADERW& header, const std::u16stri
   const HFONT font = reinterpret_cast<HFONT>(Send(window, WM_GETFONT, 0, 0));
 
   int bottom = 0;
-  int tabsRight = 0;
   if (sheet.wizard) {
     sheet.area = {0, 0, page.cx, page.cy};
     bottom = page.cy;
   } else {
-    const HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kMargin, kMargin,
-                                     page.cx + 8, page.cy + kTabHeight + 4, window,
+    // Tabs that do not fit the page's width wrap onto more rows, and the page moves down under them.
+    const HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_MULTILINE, kMargin,
+                                     kMargin, page.cx + 8, page.cy + kTabHeight + 4, window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTabId)), nullptr, nullptr);
     for (size_t i = 0; i < sheet.pages.size(); ++i) {
       TCITEMW item{};
@@ -467,15 +468,10 @@ HWND BuildSheet(Sheet& sheet, const PROPSHEETHEADERW& header, const std::u16stri
       item.pszText = sheet.pages[i]->title.data();
       Send(tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
-    sheet.area = {kMargin + 4, kMargin + kTabHeight, kMargin + 4 + page.cx, kMargin + kTabHeight + page.cy};
-    bottom = kMargin + page.cy + kTabHeight + 4;
-    // A sheet with more tabs than its pages are wide grows to show every one of them.
-    RECT last{};
-    if (!sheet.pages.empty() && Send(tab, TCM_GETITEMRECT, sheet.pages.size() - 1, reinterpret_cast<LPARAM>(&last)) != 0 &&
-        last.right + 2 > page.cx + 8) {
-      MoveWindow(tab, kMargin, kMargin, last.right + 2, page.cy + kTabHeight + 4, FALSE);
-      tabsRight = kMargin + last.right + 2;
-    }
+    const int strip = kTabHeight + (static_cast<int>(Send(tab, TCM_GETROWCOUNT, 0, 0)) - 1) * kTabRowHeight;
+    MoveWindow(tab, kMargin, kMargin, page.cx + 8, page.cy + strip + 4, FALSE);
+    sheet.area = {kMargin + 4, kMargin + strip, kMargin + 4 + page.cx, kMargin + strip + page.cy};
+    bottom = kMargin + page.cy + strip + 4;
   }
   const bool help = (header.dwFlags & PSH_HASHELP) != 0 ||
                     std::any_of(sheet.pages.begin(), sheet.pages.end(),
@@ -488,8 +484,7 @@ HWND BuildSheet(Sheet& sheet, const PROPSHEETHEADERW& header, const std::u16stri
     if ((header.dwFlags & PSH_NOAPPLYNOW) == 0) buttons.push_back({u"&Apply", kApplyId});
   }
   if (help) buttons.push_back({u"Help", IDHELP});
-  const int width = std::max({static_cast<int>(sheet.area.right) + kMargin, tabsRight + kMargin,
-                              static_cast<int>(buttons.size()) * (kButtonWidth + 6) + kMargin});
+  const int width = std::max<int>(sheet.area.right + kMargin, static_cast<int>(buttons.size()) * (kButtonWidth + 6) + kMargin);
   const int y = bottom + kMargin;
   int x = width - static_cast<int>(buttons.size()) * (kButtonWidth + 6);
   for (const auto& [text, id] : buttons) {

@@ -306,6 +306,38 @@ TEST_F(EveryControl, TrackbarListViewAndTabsFollowTheirOwnersRules) {
 }
 
 
+// Basic, Advanced and Locked need 183 pixels in one row.
+TEST_F(EveryControl, TabsWrapOntoRowsOnlyWhenMultiline) {
+  ASSERT_NE(dialog_, nullptr);
+  const HWND tabs = GetDlgItem(dialog_, IDC_TABS);
+  const LONG_PTR style = GetWindowLongPtrW(tabs, GWL_STYLE);
+  RECT placed{};
+  GetWindowRect(tabs, &placed);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&placed), 2);
+  MoveWindow(tabs, placed.left, placed.top, 140, 120, FALSE);
+  struct Case {
+    const char* what;
+    LONG_PTR style;
+    LRESULT rows;
+  };
+  for (const Case& c : {Case{"single line", style & ~LONG_PTR{TCS_MULTILINE}, 1},
+                        Case{"multiline", style | TCS_MULTILINE, 2}}) {
+    SetWindowLongPtrW(tabs, GWL_STYLE, c.style);
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0), c.rows) << c.what;
+    RECT area{0, 0, 140, 120};
+    SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    EXPECT_EQ(area.top, c.rows * 22 + 2) << c.what << ": the display area starts under the last row";
+  }
+  // The dialog refuses every change, so a click that reaches a tab shows as one more request.
+  const auto requests = [&] { return std::count(heard_.events.begin(), heard_.events.end(), std::to_string(IDC_TABS) + ":SELCHANGING"); };
+  const auto before = requests();
+  SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 30));
+  EXPECT_EQ(requests(), before) << "the second row holds Locked alone";
+  SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+  EXPECT_EQ(requests(), before + 1) << "Locked begins the second row";
+  SetWindowLongPtrW(tabs, GWL_STYLE, style);
+  MoveWindow(tabs, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top, FALSE);
+}
 TEST_F(EveryControl, TrackbarTicksFollowStyleFrequencyAndSetTicks) {
   ASSERT_NE(dialog_, nullptr);
   const HWND darkness = GetDlgItem(dialog_, IDC_DARKNESS);
