@@ -140,6 +140,12 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case TCM_GETROWCOUNT:
       return RowCount(TabPlaces(hwnd, data));
+    case TCM_GETITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (rect == nullptr || !valid(index)) return FALSE;
+      *rect = TabPlaces(hwnd, data)[static_cast<size_t>(index)];
+      return TRUE;
+    }
     case TCM_ADJUSTRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (rect == nullptr) return 0;

@@ -193,6 +193,7 @@ TEST_F(EveryControl, EachIsShownAsItsKindWithItsAccessibleName) {
   // The owner-drawn picture and the owner-drawn entries come as the images their owner painted.
   EXPECT_FALSE(Read(IDC_PREVIEW).png.empty());
   EXPECT_EQ(Read(IDC_COLOUR).itemPngs.size(), 3u);
+  EXPECT_FALSE(Read(IDC_COLOUR).png.empty()) << "the face, with its current entry";
   EXPECT_GT(heard_.drawn, 0);
   const auto path = std::filesystem::temp_directory_path() / "every-control.png";
   ASSERT_TRUE(drive::SaveWindowPng(dialog_, path));
@@ -268,6 +269,13 @@ TEST_F(EveryControl, ListsAndCombosChooseSearchAndKeepItemData) {
   ASSERT_EQ(SendMessageW(trays, LB_GETSELITEMS, 3, reinterpret_cast<LPARAM>(selected)), 2);
   EXPECT_EQ(selected[0], 0);
   EXPECT_EQ(selected[1], 2);
+  // The entry under a point, and whether the point lies in the list at all.
+  const LRESULT height = SendMessageW(trays, LB_GETITEMHEIGHT, 0, 0);
+  EXPECT_EQ(SendMessageW(trays, LB_ITEMFROMPOINT, 0, MAKELPARAM(4, height + 1)), MAKELONG(1, 0));
+  EXPECT_EQ(HIWORD(SendMessageW(trays, LB_ITEMFROMPOINT, 0, MAKELPARAM(4, -2))), 1);
+  EXPECT_EQ(SendMessageW(trays, LB_GETHORIZONTALEXTENT, 0, 0), 0);
+  SendMessageW(trays, LB_SETHORIZONTALEXTENT, 300, 0);
+  EXPECT_EQ(SendMessageW(trays, LB_GETHORIZONTALEXTENT, 0, 0), 300);
 
   ASSERT_TRUE(drive::Choose(GetDlgItem(dialog_, IDC_PAPER), {1}));
   char16_t text[32] = {};
@@ -305,7 +313,6 @@ TEST_F(EveryControl, TrackbarListViewAndTabsFollowTheirOwnersRules) {
   EXPECT_TRUE(heard_.Has(IDC_TABS, "SELCHANGING"));
 }
 
-
 // Basic, Advanced and Locked need 183 pixels in one row.
 TEST_F(EveryControl, TabsWrapOntoRowsOnlyWhenMultiline) {
   ASSERT_NE(dialog_, nullptr);
@@ -338,6 +345,7 @@ TEST_F(EveryControl, TabsWrapOntoRowsOnlyWhenMultiline) {
   SetWindowLongPtrW(tabs, GWL_STYLE, style);
   MoveWindow(tabs, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top, FALSE);
 }
+
 TEST_F(EveryControl, TrackbarTicksFollowStyleFrequencyAndSetTicks) {
   ASSERT_NE(dialog_, nullptr);
   const HWND darkness = GetDlgItem(dialog_, IDC_DARKNESS);
@@ -360,6 +368,33 @@ TEST_F(EveryControl, TrackbarTicksFollowStyleFrequencyAndSetTicks) {
     EXPECT_EQ(SendMessageW(darkness, TBM_GETNUMTICS, 0, 0), c.counted) << c.what;
   }
   SetWindowLongPtrW(darkness, GWL_STYLE, style);
+}
+
+// A frame whose painting the program takes over (a preview) is shown as the picture it paints.
+LRESULT CALLBACK PaintRed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(window, &paint);
+  const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &paint.rcPaint, red);
+  DeleteObject(red);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+TEST(PaintedFrame, IsAPictureOnceItsProcedureIsReplaced) {
+  const HWND frame = CreateWindowExW(0, u"Static", u"Preview", WS_POPUP | SS_WHITEFRAME, 0, 0, 40, 30, nullptr, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(drive::ReadControl(frame).kind, "static");
+  EXPECT_TRUE(drive::ReadControl(frame).png.empty());
+  SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintRed));
+  InvalidateRect(frame, nullptr, TRUE);
+  const qvx::user::ControlState state = drive::ReadControl(frame);
+  EXPECT_EQ(state.kind, "picture");
+  EXPECT_EQ(state.accessibleName, u"Preview");
+  EXPECT_FALSE(state.png.empty());
+  DestroyWindow(frame);
 }
 
 }  // namespace
