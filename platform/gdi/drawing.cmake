@@ -28,6 +28,7 @@ target_sources(qvx_gdi PRIVATE
 )
 # Only their headers: the libraries themselves are loaded on first use (drawing_libraries.h).
 target_include_directories(qvx_gdi PRIVATE ${QVX_DRAWING_INCLUDE_DIRS})
+target_link_libraries(qvx_gdi PRIVATE qvx_library_loader)
 if(QVX_SANITIZE OR QVX_FUZZ)
   target_sources(qvx_gdi PRIVATE ${CMAKE_CURRENT_LIST_DIR}/font_sanitizer_suppressions.cpp)
 endif()

@@ -1,9 +1,6 @@
 #include "gdi/drawing_libraries.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include "library_loader.h"
 
 namespace qvx::gdi {
 
@@ -15,29 +12,15 @@ constexpr const char* kFreeType = "libfreetype.so.6";
 constexpr const char* kHarfBuzz = "libharfbuzz.so.0";
 constexpr const char* kFriBidi = "libfribidi.so.0";
 
-[[noreturn]] void Missing(const char* library, const char* what) {
-  std::fprintf(stderr, "qvx: cannot use %s (%s): %s\n", library, what, dlerror());
-  std::abort();
-}
-
-void* Open(const char* library) {
-  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) Missing(library, "not loaded");
-  return handle;
-}
-
-template <class Function>
-void Resolve(void* handle, const char* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(handle, name));
-  if (function == nullptr) Missing(library, name);
-}
+using libraries::LoadOnFirstUse;
+using libraries::Resolve;
 
 // Resolves every call of a list (the tables' macros) from one library into table.
 #define QVX_RESOLVE_CALLS(CALLS, table, library) \
   do {                                           \
     auto& into = table;                          \
     const char* from = library;                  \
-    void* handle = Open(from);                   \
+    void* handle = LoadOnFirstUse(from);         \
     CALLS(QVX_RESOLVE_ONE)                       \
   } while (false)
 #define QVX_RESOLVE_ONE(name) Resolve(handle, from, #name, into.name);
