@@ -1,14 +1,11 @@
 #include "gdi/font_choices.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -16,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/cache_file.h"
 #include "base/state_root.h"
 #include "gdi/drawing_libraries.h"
 
@@ -79,26 +77,29 @@ bool Number(std::string_view text, std::int64_t& value) {
 
 // The remembered choices, when the file is whole and everything it was written from is unchanged.
 std::map<Request, FontFileChoice> Read() {
-  std::ifstream in(ChoicesFile(), std::ios::binary);
-  std::string line;
-  if (!std::getline(in, line) || line != kTag || !std::getline(in, line) || line != "environment\t" + Environment())
+  const std::string text = base::ReadCacheFile(ChoicesFile());
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    if (end == std::string::npos) return {};
+    lines.push_back(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.size() < 3 || lines[0] != kTag || lines[1] != "environment\t" + Environment() || lines.back() != "end")
     return {};
   std::map<Request, FontFileChoice> choices;
-  bool ended = false;
-  while (std::getline(in, line)) {
-    const std::vector<std::string_view> f = Fields(line);
+  for (size_t i = 2; i + 1 < lines.size(); ++i) {
+    const std::vector<std::string_view> f = Fields(lines[i]);
     std::int64_t a = 0, b = 0, c = 0;
     if (f.size() == 4 && f[0] == "stamp" && Number(f[2], a) && Number(f[3], b)) {
       if (StampOf(std::string(f[1])) != Stamp{a, b}) return {};
     } else if (f.size() == 7 && f[0] == "choice" && Number(f[2], a) && Number(f[3], b) && Number(f[5], c)) {
       choices[{std::string(f[1]), int(a), b != 0}] = {std::string(f[4]), int(c), std::string(f[6])};
-    } else if (f.size() == 1 && f[0] == "end") {
-      ended = true;
     } else {
       return {};
     }
   }
-  return ended ? choices : std::map<Request, FontFileChoice>{};
+  return choices;
 }
 
 void AddAll(std::set<std::string>& paths, FcStrList* list) {
@@ -136,7 +137,6 @@ std::set<std::string> Sources(const std::map<Request, FontFileChoice>& choices) 
   return paths;
 }
 
-// Written whole under a name of its own, then renamed over the file.
 void Write(const std::map<Request, FontFileChoice>& choices) {
   std::string text = std::string(kTag) + "\nenvironment\t" + Environment() + "\n";
   for (const std::string& path : Sources(choices)) {
@@ -148,18 +148,7 @@ void Write(const std::map<Request, FontFileChoice>& choices) {
     text += "choice\t" + std::get<0>(request) + '\t' + std::to_string(std::get<1>(request)) + '\t' +
             (std::get<2>(request) ? "1" : "0") + '\t' + choice.file + '\t' + std::to_string(choice.index) + '\t' +
             choice.family + '\n';
-  text += "end\n";
-  std::string temporary = ChoicesFile().string() + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return;
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n <= 0) break;
-    written += size_t(n);
-  }
-  if (::close(fd) != 0 || written != text.size() || ::rename(temporary.c_str(), ChoicesFile().c_str()) != 0)
-    ::unlink(temporary.c_str());
+  base::ReplaceCacheFile(ChoicesFile(), text + "end\n");
 }
 
 std::mutex& ChoicesMutex() {
