@@ -27,8 +27,7 @@
 
 #include "command.h"
 #include "devmode_fields.h"
-#include "output_options_rules.h"
-#include "panelkit_strings.h"
+#include "panelkit_module.h"
 #include "document_wrapper.h"
 #include "plugin_devmode.h"
 #include "print_document.h"
@@ -294,11 +293,8 @@ void ApplyCoreSettings(const Options& options, Printer& printer, DEVMODEW* devmo
 
 // The Output Options page's checks, with its messages, on the settings the job goes with.
 void CheckOutputSettings(const Printer& printer, const PluginDevmode& record) {
-  const FaxCoverInfo& fax = record.faxCover;
-  const std::optional<panelkit::OutputCheckFailure> failure = panelkit::CheckOutputEntries(
-      {static_cast<DWORD>(record.outputOption), record.holdUserName, record.holdPin, true, fax.recipientName,
-       fax.recipientFax, fax.stationId, fax.sendCoverPage != 0, fax.coverParts});
-  if (failure) throw Failure(PanelkitStrings(printer.handle()).Text(failure->message));
+  if (const std::optional<std::string> message = PanelkitModule(printer.handle()).CheckOutputSettings(record))
+    throw Failure(*message);
 }
 
 class PrinterJob {
@@ -565,7 +561,10 @@ int RunPrint(Args args) {
       const TextLayout layout = job.LayOut();
       TextPager pager(layout, [&](std::vector<std::u16string>&& lines) { job.TextPage(layout, lines); });
       ReadTextLines(documents[d].text->path, documents[d].text->encoding,
-                    [&](std::u16string&& line) { pager.Add(line); });
+                    [&](std::u16string&& text, bool lineEnds) {
+                      pager.Continue(text);
+                      if (lineEnds) pager.EndLine();
+                    });
       pager.Finish();
       continue;
     }

@@ -9,19 +9,28 @@ namespace {
 constexpr const char* kCairo = "libcairo.so.2";
 constexpr const char* kFontconfig = "libfontconfig.so.1";
 constexpr const char* kFreeType = "libfreetype.so.6";
+constexpr const char* kHarfBuzz = "libharfbuzz.so.0";
+constexpr const char* kFriBidi = "libfribidi.so.0";
 
 using libraries::LoadOnFirstUse;
 using libraries::Resolve;
+
+// Resolves every call of a list (the tables' macros) from one library into table.
+#define QVX_RESOLVE_CALLS(CALLS, table, library) \
+  do {                                           \
+    auto& into = table;                          \
+    const char* from = library;                  \
+    void* handle = LoadOnFirstUse(from);         \
+    CALLS(QVX_RESOLVE_ONE)                       \
+  } while (false)
+#define QVX_RESOLVE_ONE(name) Resolve(handle, from, #name, into.name);
 
 }  // namespace
 
 const CairoCalls& Cairo() {
   static const CairoCalls calls = [] {
     CairoCalls table{};
-    void* cairo = LoadOnFirstUse(kCairo);
-#define QVX_RESOLVE(name) Resolve(cairo, kCairo, #name, table.name);
-    QVX_CAIRO_CALLS(QVX_RESOLVE)
-#undef QVX_RESOLVE
+    QVX_RESOLVE_CALLS(QVX_CAIRO_CALLS, table, kCairo);
     return table;
   }();
   return calls;
@@ -30,14 +39,18 @@ const CairoCalls& Cairo() {
 const FontCalls& Fonts() {
   static const FontCalls calls = [] {
     FontCalls table{};
-    void* fontconfig = LoadOnFirstUse(kFontconfig);
-    void* freetype = LoadOnFirstUse(kFreeType);
-#define QVX_RESOLVE(name) Resolve(fontconfig, kFontconfig, #name, table.name);
-    QVX_FONTCONFIG_CALLS(QVX_RESOLVE)
-#undef QVX_RESOLVE
-#define QVX_RESOLVE(name) Resolve(freetype, kFreeType, #name, table.name);
-    QVX_FREETYPE_CALLS(QVX_RESOLVE)
-#undef QVX_RESOLVE
+    QVX_RESOLVE_CALLS(QVX_FONTCONFIG_CALLS, table, kFontconfig);
+    QVX_RESOLVE_CALLS(QVX_FREETYPE_CALLS, table, kFreeType);
+    return table;
+  }();
+  return calls;
+}
+
+const ShapingCalls& Shaping() {
+  static const ShapingCalls calls = [] {
+    ShapingCalls table{};
+    QVX_RESOLVE_CALLS(QVX_HARFBUZZ_CALLS, table, kHarfBuzz);
+    QVX_RESOLVE_CALLS(QVX_FRIBIDI_CALLS, table, kFriBidi);
     return table;
   }();
   return calls;
