@@ -100,8 +100,14 @@ std::string FontName(int face, int font) { return "/Qf" + std::to_string(face) +
 
 }  // namespace
 
-PsDrawingSurface::PsDrawingSurface(PageSink sink, PageGeometry geometry)
-    : sink_(std::move(sink)), geometry_(geometry) {}
+PsDrawingSurface::PsDrawingSurface(PageSink sink, PageGeometry geometry) : sink_(std::move(sink)) {
+  const double sx = 72.0 / geometry.dpiX;
+  const double sy = 72.0 / geometry.dpiY;
+  char matrix[160];
+  std::snprintf(matrix, sizeof matrix, "%.6g %.6g translate %.9g %.9g scale\n", geometry.offsetX * sx,
+                (geometry.physicalHeight - geometry.offsetY) * sy, sx, -sy);
+  pageMatrix_ = matrix;
+}
 
 void PsDrawingSurface::BeginPage(bool firstPageOfJob) {
   std::string out;
@@ -109,12 +115,7 @@ void PsDrawingSurface::BeginPage(bool firstPageOfJob) {
     fonts_.clear();
     out += PsDrawingProcedures();
   }
-  const double sx = 72.0 / geometry_.dpiX;
-  const double sy = 72.0 / geometry_.dpiY;
-  char matrix[160];
-  std::snprintf(matrix, sizeof matrix, "%.6g %.6g translate %.9g %.9g scale\n", geometry_.offsetX * sx,
-                (geometry_.physicalHeight - geometry_.offsetY) * sy, sx, -sy);
-  out += matrix;
+  out += pageMatrix_;
   ForgetState();
   sink_(out);
 }
