@@ -23,6 +23,7 @@ struct ListBoxData : ControlData {
   int current = -1;  // the selection of a single-selection list; the caret of the others
   int top = 0;
   int itemHeight = kItemHeight;
+  int horizontalExtent = 0;  // how far the entries may be scrolled sideways, in pixels
   bool measured = false;
 };
 
@@ -212,6 +213,11 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case LB_GETITEMHEIGHT:
       return data.itemHeight;
+    case LB_SETHORIZONTALEXTENT:
+      data.horizontalExtent = static_cast<int>(wParam);
+      return 0;
+    case LB_GETHORIZONTALEXTENT:
+      return data.horizontalExtent;
     case LB_GETITEMRECT: {
       if (!model.Valid(index) || lParam == 0) return LB_ERR;
       RECT client{};

@@ -10,6 +10,7 @@
 #include "help_file.h"
 #include "output_options_page.h"
 #include "panelkit_ids.h"
+#include "profiles_page.h"
 #include "sheet_context.h"
 #include "sheet_pages.h"
 #include "ui_plugin.h"
@@ -41,7 +42,7 @@ constexpr DocumentPage kDocumentPages[] = {
     {IDD_OUTPUT_OPTIONS, HasOutputOptions, OutputOptionsPageProc},
     {106, Always, nullptr},            // Watermark
     {107, HasManualColor, nullptr},    // Manual Color
-    {225, Always, nullptr},            // Profiles
+    {IDD_PROFILES, Always, ProfilesPageProc},
 };
 
 bool VersionOk(PPROPSHEETUI_INFO info) {

@@ -75,8 +75,8 @@ TEST_F(DocumentSheetTest, TabsInOrderForBothPrinters) {
     std::vector<std::u16string> tabs;
   };
   for (const Printer& printer :
-       {Printer{"quorvex-demo.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"About"}},
-        Printer{"quorvex-basic.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"About"}}}) {
+       {Printer{"quorvex-demo.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"Profiles", u"About"}},
+        Printer{"quorvex-basic.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Profiles", u"About"}}}) {
     SCOPED_TRACE(printer.description);
     Open(printer.description);
     EXPECT_EQ(printer.tabs, drive::ReadWindow(sheet_).tabs);
@@ -113,7 +113,7 @@ TEST_F(DocumentSheetTest, CancelAfterAChangeLeavesThePreferences) {
 
 TEST_F(DocumentSheetTest, AboutPageShowsModelVersionAndFiles) {
   Open("quorvex-demo.ppd");
-  ShowTab(4);
+  ShowTab(static_cast<int>(drive::ReadWindow(sheet_).tabs.size()) - 1);  // About comes last
   const HWND model = drive::FindControl(sheet_, 1165);
   ASSERT_NE(nullptr, model);
   EXPECT_EQ(u"Quorvex Demo PS Driver", drive::ReadControl(model).text);

@@ -8,6 +8,7 @@
 
 #include "installed_printer.h"
 #include "output_options_page.h"
+#include "profiles_page.h"
 #include "panelkit_ids.h"
 #include "panelkit_strings_fixture.h"
 #include "psdriver/core_ui.h"
@@ -94,14 +95,16 @@ class SheetAssemblyTest : public ui_test::PanelkitStrings {
 
 TEST_F(SheetAssemblyTest, DocumentSheetGetsItsPagesWithTheSharedContext) {
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
-  ASSERT_EQ(2u, recorder_.pages.size());
+  ASSERT_EQ(3u, recorder_.pages.size());
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_OUTPUT_OPTIONS), recorder_.pages[0].pszTemplate);
   EXPECT_EQ(&panelkit::OutputOptionsPageProc, recorder_.pages[0].pfnDlgProc);
-  const PROPSHEETPAGEW& about = recorder_.pages[1];
+  EXPECT_EQ(MAKEINTRESOURCEW(IDD_PROFILES), recorder_.pages[1].pszTemplate);
+  EXPECT_EQ(&panelkit::ProfilesPageProc, recorder_.pages[1].pfnDlgProc);
+  const PROPSHEETPAGEW& about = recorder_.pages[2];
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_ABOUT_DOCUMENT), about.pszTemplate);
   EXPECT_EQ(DWORD{PSP_HASHELP}, about.dwFlags & ~DWORD{PSP_USEFUSIONCONTEXT});
   EXPECT_NE(nullptr, about.pfnDlgProc);
-  EXPECT_EQ(0x101u, info_.Result) << "the About page's add";
+  EXPECT_EQ(0x102u, info_.Result) << "the About page's add";
 
   panelkit::SheetContext* context = Context();
   ASSERT_NE(nullptr, context);
@@ -199,15 +202,16 @@ TEST_F(SheetAssemblyTest, APrinterWithoutFaxCardOrHeldJobsGetsNoOutputOptions) {
   CoreUiObject object(basic, nullptr);
   params_.poemuiobj = object.get();
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
-  ASSERT_EQ(1u, recorder_.pages.size());
-  EXPECT_EQ(MAKEINTRESOURCEW(IDD_ABOUT_DOCUMENT), recorder_.pages[0].pszTemplate);
+  ASSERT_EQ(2u, recorder_.pages.size());
+  EXPECT_EQ(MAKEINTRESOURCEW(IDD_PROFILES), recorder_.pages[0].pszTemplate);
+  EXPECT_EQ(MAKEINTRESOURCEW(IDD_ABOUT_DOCUMENT), recorder_.pages[1].pszTemplate);
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_DESTROY));
 }
 
 TEST_F(SheetAssemblyTest, WithoutAHeapThePagesComeWithoutAContext) {
   params_.hOEMHeap = nullptr;
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
-  ASSERT_EQ(2u, recorder_.pages.size());
+  ASSERT_EQ(3u, recorder_.pages.size());
   for (const PROPSHEETPAGEW& page : recorder_.pages) EXPECT_EQ(0, page.lParam);
   EXPECT_EQ(nullptr, Context());
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_DESTROY));
