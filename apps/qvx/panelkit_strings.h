@@ -17,6 +17,7 @@ class PanelkitStrings {
 
   // The table's text, as UTF-8; empty when it has none.
   std::string Text(UINT id) const;
+  HMODULE module() const { return module_; }
 
  private:
   HMODULE module_ = nullptr;
