@@ -190,6 +190,102 @@
 #define IDC_COVER_SENDER_FAX_LABEL       1148
 #define IDC_COVER_COMMENTS_GROUP         1149
 
+// The watermark editor (132), its dynamic variables dialog (101) and its position dialog (221).
+#define IDD_DYNAMIC_VARIABLES            101
+#define IDD_WATERMARK_EDIT               132
+#define IDD_WATERMARK_POSITION           221
+
+#define IDC_VARIABLES_TEXT               1000
+#define IDC_VARIABLES_LIST               1001
+#define IDC_VARIABLES_ADD                1002
+
+#define IDC_EDIT_CONFIGURE_DYNAMIC       1003
+#define IDC_EDIT_STRIKEOUT               1090
+#define IDC_EDIT_UNDERLINE               1091
+#define IDC_EDIT_OUTLINE                 1092
+#define IDC_EDIT_TEXT                    1093
+#define IDC_EDIT_INTENSITY               1095
+#define IDC_EDIT_FONT                    1096
+#define IDC_EDIT_SIZE                    1097
+#define IDC_EDIT_ANGLE                   1098
+#define IDC_EDIT_ANGLE_SPIN              1099
+#define IDC_EDIT_COLOR                   1100
+#define IDC_EDIT_INTENSITY_SPIN          1109
+#define IDC_EDIT_TEXT_LABEL              1110
+#define IDC_EDIT_FONT_LABEL              1111
+#define IDC_EDIT_STYLE_GROUP             1112
+#define IDC_EDIT_SIZE_LABEL              1113
+#define IDC_EDIT_COLOR_LABEL             1114
+#define IDC_EDIT_INTENSITY_LABEL         1115
+#define IDC_EDIT_ANGLE_LABEL             1117
+#define IDC_EDIT_NAME_LABEL              1156
+#define IDC_EDIT_NAME                    1157
+#define IDC_EDIT_BOLD                    1158
+#define IDC_EDIT_ITALICS                 1159
+#define IDC_EDIT_POSITION                1218
+#define IDC_EDIT_DYNAMIC                 1229
+#define IDC_WATERMARK_PREVIEW            1171
+
+#define IDC_POSITION_VERTICAL_OFFSET     226
+#define IDC_POSITION_VERTICAL_SPIN       227
+#define IDC_POSITION_HORIZONTAL_OFFSET   1053
+#define IDC_POSITION_HORIZONTAL_SPIN     1054
+#define IDC_POSITION_UNITS_GROUP         1057
+#define IDC_POSITION_INCHES              1059
+#define IDC_POSITION_MILLIMETRES         1060
+#define IDC_POSITION_VERTICAL_LABEL      1061
+#define IDC_POSITION_HORIZONTAL_LABEL    1062
+#define IDC_POSITION_TOP                 1221
+#define IDC_POSITION_VERTICAL_CENTER     1222
+#define IDC_POSITION_BOTTOM              1223
+#define IDC_POSITION_LEFT                1225
+#define IDC_POSITION_HORIZONTAL_CENTER   1226
+#define IDC_POSITION_RIGHT               1227
+#define IDC_POSITION_CENTER_WATERMARK    1230
+
+// The Manual Color page (107), its colour correction dialog (223) and colour balance dialog (224).
+#define IDD_MANUAL_COLOR                 107
+#define IDD_COLOR_CORRECTION             223
+#define IDD_COLOR_BALANCE                224
+
+#define IDC_COLOR_CORRECTION             1172
+#define IDC_COLOR_CONFIGURE_CORRECTION   1228
+#define IDC_COLOR_BALANCE                1179
+#define IDC_COLOR_CONFIGURE_BALANCE      1231
+#define IDC_COLOR_TINTWISE_LABEL         1186
+#define IDC_COLOR_TINTWISE               1198
+
+#define IDC_COLOR_RGB_GROUP              1173
+#define IDC_COLOR_RGB_IMAGES_LABEL       1177
+#define IDC_COLOR_RGB_IMAGES             1178
+#define IDC_COLOR_RGB_TEXT_LABEL         1176
+#define IDC_COLOR_RGB_TEXT               1181
+#define IDC_COLOR_RGB_GRAPHICS_LABEL     1175
+#define IDC_COLOR_RGB_GRAPHICS           1180
+#define IDC_COLOR_CMYK_GROUP             1214
+#define IDC_COLOR_CMYK                   1032
+
+#define IDC_BALANCE_CYAN                 1182
+#define IDC_BALANCE_CYAN_LABEL           1183
+#define IDC_BALANCE_CYAN_LOW             1200
+#define IDC_BALANCE_CYAN_MIDDLE          1207
+#define IDC_BALANCE_CYAN_HIGH            1199
+#define IDC_BALANCE_MAGENTA              1193
+#define IDC_BALANCE_MAGENTA_LABEL        1184
+#define IDC_BALANCE_MAGENTA_LOW          1202
+#define IDC_BALANCE_MAGENTA_MIDDLE       1208
+#define IDC_BALANCE_MAGENTA_HIGH         1201
+#define IDC_BALANCE_YELLOW               1195
+#define IDC_BALANCE_YELLOW_LABEL         1194
+#define IDC_BALANCE_YELLOW_LOW           1204
+#define IDC_BALANCE_YELLOW_MIDDLE        1209
+#define IDC_BALANCE_YELLOW_HIGH          1203
+#define IDC_BALANCE_BLACK                1197
+#define IDC_BALANCE_BLACK_LABEL          1196
+#define IDC_BALANCE_BLACK_LOW            1206
+#define IDC_BALANCE_BLACK_MIDDLE         1210
+#define IDC_BALANCE_BLACK_HIGH           1205
+
 // The Profiles page (225), the profile name dialog (113) and the import/export wizard pages
 // (227 and 226 import, 114 and 228 export).
 #define IDD_PROFILE_NAME                 113

@@ -105,6 +105,7 @@ void WriteControl(JsonWriter& w, const user::ControlState& c) {
   w.Key("min").Value(c.rangeMin);
   w.Key("max").Value(c.rangeMax);
   w.Key("pos").Value(c.position);
+  if (!c.ticks.empty()) w.Key("ticks").Values(c.ticks);
   if (!c.png.empty()) w.Key("png").Value(Base64(c.png));
   w.Close('}');
 }

@@ -45,6 +45,7 @@ std::optional<DriverContext> OpenDriver(HANDLE printer) {
   DriverContext context;
   context.printerName = PrinterName(printer);
   context.model = PpdModel::Open(files->dataFile);
+  context.helpFile = files->helpFile;
   if (!context.model) return std::nullopt;
   size_t end = sizeof(DEVMODEW) + sizeof(CoreDevmode);
   for (const PluginEntry& entry : files->plugins) {

@@ -171,6 +171,7 @@ void Prepare(SheetSession& session, DriverContext& context) {
   ui.pCallerName = session.caption.data();
   ui.UserData = reinterpret_cast<ULONG_PTR>(&session);
   ui.pfnCallBack = ItemsCallback;
+  ui.pHelpFile = context.helpFile.empty() ? nullptr : context.helpFile.data();
   ui.pOptItem = session.items->items();
   ui.cOptItem = session.items->count();
   const auto addPage = [&](const char16_t* title) {

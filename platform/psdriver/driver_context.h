@@ -24,6 +24,7 @@ struct SectionOwner {
 struct DriverContext {
   std::u16string printerName;
   std::shared_ptr<const PpdModel> model;
+  std::u16string helpFile;  // the driver's help, opened by the core pages' Help; may be empty
   std::vector<SectionOwner> sections;  // the plug-ins that keep a section, in entry order
   size_t totalSize = 0;
 };

@@ -174,6 +174,7 @@ std::optional<DriverFiles> QueryDriverFiles(HANDLE printer) {
   DriverFiles files;
   if (info2->pDriverName != nullptr) files.driverName = info2->pDriverName;
   files.dataFile = PathOf(info3->pDataFile);
+  if (info3->pHelpFile != nullptr) files.helpFile = info3->pHelpFile;
   files.dependentFiles = SplitDependentFiles(info3->pDependentFiles);
   for (const std::filesystem::path& dependent : files.dependentFiles) {
     if (dependent.filename() != base::ToUtf8(kPluginConfigFileName)) continue;

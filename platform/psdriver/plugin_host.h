@@ -44,6 +44,7 @@ std::vector<std::filesystem::path> SplitDependentFiles(const WCHAR* multiSz);
 struct DriverFiles {
   std::u16string driverName;
   std::filesystem::path dataFile;  // the printer description
+  std::u16string helpFile;  // empty when the driver names none
   std::vector<std::filesystem::path> dependentFiles;
   std::vector<PluginEntry> plugins;  // none when the driver has no plugins.ini
 };

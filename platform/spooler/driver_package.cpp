@@ -162,7 +162,10 @@ DriverPackage InstallDriverPackage(const std::filesystem::path& description, con
   std::u16string dependentFiles;
   for (const std::string& plugin : {read.configFile, read.driverFile}) dependentFiles += Wide(folder / plugin) + u'\0';
   dependentFiles += Wide(folder / kPluginConfiguration) + u'\0';
-  if (std::filesystem::is_regular_file(folder / kHelpFile, ec)) dependentFiles += Wide(folder / kHelpFile) + u'\0';
+  if (std::filesystem::is_regular_file(folder / kHelpFile, ec)) {
+    help = Wide(folder / kHelpFile);
+    dependentFiles += help + u'\0';
+  }
   dependentFiles += u'\0';
   std::u16string configFile = platformPath;
   DRIVER_INFO_3W info{};

@@ -1,10 +1,13 @@
 #include "user/common_ui_items.h"
 
 #include <commctrl.h>
+#include <htmlhelp.h>
+#include <winbase.h>
 #include <winuser.h>
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace qvx::user {
 
@@ -59,6 +62,22 @@ HWND MakeControl(HWND page, const char16_t* type, const char16_t* text, DWORD st
 }
 
 bool HasChoices(BYTE type) { return type != TVOT_UDARROW && type != TVOT_EDITBOX && type != TVOT_PUSHBUTTON; }
+
+// The owner's help file, in the viewer its kind needs: compiled HTML help in the viewer's own
+// module (loaded on first use, as a program that never asks for help never maps it), classic help
+// through WinHelpW.
+void OpenHelp(HWND page, const WCHAR* file) {
+  const std::u16string_view path(file);
+  if (path.find(u".chm") != std::u16string_view::npos) {
+    static PFNHTMLHELPW htmlHelp = nullptr;
+    if (htmlHelp == nullptr)
+      if (const HMODULE viewer = LoadLibraryW(HTMLHELP_MODULE))
+        htmlHelp = reinterpret_cast<PFNHTMLHELPW>(GetProcAddress(viewer, "HtmlHelpW"));
+    if (htmlHelp != nullptr) htmlHelp(page, file, HH_DISPLAY_TOC, 0);
+  } else if (path.find(u".hlp") != std::u16string_view::npos) {
+    WinHelpW(page, file, HELP_FINDER, 0);
+  }
+}
 
 }  // namespace
 
@@ -217,6 +236,9 @@ INT_PTR CALLBACK ItemPages::PageProc(HWND window, UINT message, WPARAM wParam, L
       break;
     case PSN_RESET:
       self.closedWithOk_ = false;
+      break;
+    case PSN_HELP:
+      if (self.ui_.pHelpFile != nullptr) OpenHelp(window, self.ui_.pHelpFile);
       break;
     default:
       return FALSE;

@@ -36,6 +36,8 @@ std::vector<std::vector<unsigned char>> ComboBoxPictures(HWND control);
 
 void TrackbarRange(HWND control, int* low, int* high, int* position);
 void ChooseTrackbarPosition(HWND control, int position);
+// The values at which the trackbar shows a tick, ascending.
+std::vector<int> TrackbarTicks(HWND control);
 void UpDownRange(HWND control, int* low, int* high, int* position);
 void ChooseUpDownPosition(HWND control, int position);
 

@@ -35,6 +35,7 @@ struct ControlState {
   int rangeMin = 0;           // up-down and trackbar
   int rangeMax = 0;
   int position = 0;
+  std::vector<int> ticks;  // trackbar: the values that carry a tick
   // For pictures a window paints itself (owner-drawn statics and buttons, windows of a program's
   // own classes): the PNG its own paint code made. Empty for the other kinds.
   std::vector<unsigned char> png;

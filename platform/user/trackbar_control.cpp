@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "user/control_paint.h"
 #include "user/controls.h"
@@ -26,6 +27,18 @@ struct TrackbarData : ControlData {
 };
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
+
+// Where ticks show: none with TBS_NOTICKS; otherwise at both ends, at those set with TBM_SETTIC
+// and, with TBS_AUTOTICKS, at every TBM_SETTICFREQ-th value from the start of the range.
+std::vector<int> TickPositions(const TrackbarData& data, DWORD style) {
+  if ((style & TBS_NOTICKS) != 0) return {};
+  std::set<int> ticks = data.ticks;
+  ticks.insert(data.low);
+  ticks.insert(data.high);
+  if ((style & TBS_AUTOTICKS) != 0 && data.frequency > 0)
+    for (int tick = data.low; tick <= data.high; tick += data.frequency) ticks.insert(tick);
+  return {ticks.begin(), ticks.end()};
+}
 
 void Tell(HWND hwnd, WORD code, int position) {
   const HWND parent = GetParent(hwnd);
@@ -56,11 +69,10 @@ void Paint(Window& window) {
   const int right = std::max<int>(client.right - 8, left + 1);
   const int middle = client.bottom / 2;
   FillColour(dc, RECT{left, middle - 2, right, middle + 2}, GetSysColor(COLOR_BTNSHADOW));
-  if ((StyleOf(hwnd) & TBS_NOTICKS) == 0 && data.frequency > 0)
-    for (int tick = data.low; tick <= data.high; tick += data.frequency) {
-      const int x = left + (tick - data.low) * (right - left) / span;
-      FillColour(dc, RECT{x, client.bottom - 5, x + 1, client.bottom - 1}, GetSysColor(COLOR_BTNSHADOW));
-    }
+  for (int tick : TickPositions(data, StyleOf(hwnd))) {
+    const int x = left + (tick - data.low) * (right - left) / span;
+    FillColour(dc, RECT{x, client.bottom - 5, x + 1, client.bottom - 1}, GetSysColor(COLOR_BTNSHADOW));
+  }
   const int thumb = left + (data.position - data.low) * (right - left) / span;
   FillColour(dc, RECT{thumb - 4, middle - 8, thumb + 5, middle + 8},
              IsWindowEnabled(hwnd) ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNSHADOW));
@@ -113,9 +125,13 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       data.ticks.clear();
       redraw();
       return 0;
-    case TBM_GETNUMTICS:
-      if ((StyleOf(hwnd) & TBS_NOTICKS) != 0) return 0;
+    case TBM_GETNUMTICS: {
+      // Counted as the platform counts them: the span over the frequency, plus both ends.
+      const DWORD style = StyleOf(hwnd);
+      if ((style & TBS_NOTICKS) != 0) return 0;
+      if ((style & TBS_AUTOTICKS) != 0 && data.frequency > 0) return (data.high - data.low) / data.frequency + 2;
       return static_cast<LRESULT>(data.ticks.size()) + 2;
+    }
     case TBM_GETTIC: {
       const auto index = static_cast<size_t>(wParam);
       if (index >= data.ticks.size()) return -1;
@@ -175,6 +191,12 @@ void TrackbarRange(HWND hwnd, int* low, int* high, int* position) {
   *low = data.low;
   *high = data.high;
   *position = data.position;
+}
+
+std::vector<int> TrackbarTicks(HWND hwnd) {
+  const std::shared_ptr<Window> window = FindWindow(hwnd);
+  if (window == nullptr) return {};
+  return TickPositions(DataOf<TrackbarData>(*window), StyleOf(hwnd));
 }
 
 void ChooseTrackbarPosition(HWND hwnd, int position) {

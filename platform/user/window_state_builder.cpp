@@ -146,7 +146,10 @@ ControlState BuildControlState(HWND control) {
     state.items = TabTitles(control);
     if (const int current = TabSelection(control); current >= 0) state.selected = {current};
   }
-  if (state.kind == "trackbar") TrackbarRange(control, &state.rangeMin, &state.rangeMax, &state.position);
+  if (state.kind == "trackbar") {
+    TrackbarRange(control, &state.rangeMin, &state.rangeMax, &state.position);
+    state.ticks = TrackbarTicks(control);
+  }
   if (state.kind == "updown") UpDownRange(control, &state.rangeMin, &state.rangeMax, &state.position);
   if (state.kind == "picture") state.png = ClientPng(control);
   return state;

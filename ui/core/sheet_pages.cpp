@@ -32,6 +32,20 @@ SheetContext* KeepPageContext(HWND page, LPARAM initParam) {
 
 SheetContext* PageContext(HWND page) { return reinterpret_cast<SheetContext*>(GetWindowLongPtrW(page, GWLP_USERDATA)); }
 
+INT_PTR DispatchPageMessage(const PageHandlers& handlers, HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      handlers.initDialog(page, lParam);
+      return TRUE;
+    case WM_COMMAND:
+      handlers.command(page, wParam);
+      return TRUE;
+    case WM_NOTIFY:
+      return handlers.notify(page, reinterpret_cast<const NMHDR*>(lParam));
+    default: return FALSE;
+  }
+}
+
 void DisableAllControls(HWND window) {
   EnumChildWindows(
       window,

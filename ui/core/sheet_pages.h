@@ -18,6 +18,17 @@ PROPSHEETPAGEW PageDescription(WORD templateId, DLGPROC procedure, SheetContext*
 SheetContext* KeepPageContext(HWND page, LPARAM initParam);
 SheetContext* PageContext(HWND page);
 
+// What a page does with the three messages every page handles.
+struct PageHandlers {
+  void (*initDialog)(HWND page, LPARAM lParam);
+  void (*command)(HWND page, WPARAM wParam);
+  INT_PTR (*notify)(HWND page, const NMHDR* header);
+};
+
+// A page's dialog procedure through its handlers: WM_INITDIALOG and WM_COMMAND answer TRUE,
+// WM_NOTIFY what its handler answers, any other message FALSE.
+INT_PTR DispatchPageMessage(const PageHandlers& handlers, HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Every child control of the window disabled.
 void DisableAllControls(HWND window);
 

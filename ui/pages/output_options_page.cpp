@@ -322,17 +322,8 @@ void EnableFaxGroup(HWND page, bool enable, bool cover) {
 }
 
 INT_PTR CALLBACK OutputOptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      OnInitDialog(page, lParam);
-      return TRUE;
-    case WM_COMMAND:
-      OnCommand(page, wParam);
-      return TRUE;
-    case WM_NOTIFY:
-      return OnNotify(page, reinterpret_cast<const NMHDR*>(lParam));
-    default: return FALSE;
-  }
+  static constexpr PageHandlers kHandlers{OnInitDialog, OnCommand, OnNotify};
+  return DispatchPageMessage(kHandlers, page, message, wParam, lParam);
 }
 
 }  // namespace panelkit

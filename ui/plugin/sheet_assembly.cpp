@@ -8,6 +8,7 @@
 #include "about_page.h"
 #include "feature_queries.h"
 #include "help_file.h"
+#include "manual_color_page.h"
 #include "output_options_page.h"
 #include "panelkit_ids.h"
 #include "profiles_page.h"
@@ -41,7 +42,7 @@ bool HasManualColor(IPrintCoreUI2* coreUi, POEMUIOBJ object) {
 constexpr DocumentPage kDocumentPages[] = {
     {IDD_OUTPUT_OPTIONS, HasOutputOptions, OutputOptionsPageProc},
     {106, Always, nullptr},            // Watermark
-    {107, HasManualColor, nullptr},    // Manual Color
+    {IDD_MANUAL_COLOR, HasManualColor, ManualColorPageProc},
     {IDD_PROFILES, Always, ProfilesPageProc},
 };
 

@@ -298,10 +298,7 @@
       case 'dropdown':
         element = document.createElement(kind === 'multiline' ? 'textarea' : 'input');
         if (kind === 'dropdown') {
-          control.list = document.createElement('datalist');
-          control.list.id = `list-${view.key}-${h}`.replace(/[^a-zA-Z0-9-]/g, '-');
-          element.setAttribute('list', control.list.id);
-          view.client.append(control.list);
+          attachList(view, control, element, `list-${view.key}-${h}`);
         }
         typing(control, element, input);
         break;
@@ -363,6 +360,8 @@
         element = document.createElement('input');
         element.type = 'range';
         element.step = '1';
+        // The browser draws a range's ticks from the list it names.
+        attachList(view, control, element, `ticks-${view.key}-${h}`);
         element.addEventListener('input', () => input('select', { i: [Number(element.value)] }));
         break;
       case 'tab':
@@ -392,6 +391,14 @@
 
   // Edit boxes show only what their window says: a person's typing goes to the window as
   // characters and keys, and the text comes back in the next state.
+  // A datalist for an input: the entries of a drop-down combo box, the ticks of a trackbar.
+  function attachList(view, control, element, id) {
+    control.list = document.createElement('datalist');
+    control.list.id = id.replace(/[^a-zA-Z0-9-]/g, '-');
+    element.setAttribute('list', control.list.id);
+    view.client.append(control.list);
+  }
+
   function typing(control, element, input) {
     element.addEventListener('beforeinput', (event) => {
       const type = event.inputType;
@@ -494,6 +501,7 @@
         element.min = String(Math.min(s.min, s.max));
         element.max = String(Math.max(s.min, s.max));
         element.value = String(s.pos);
+        fillOptions(control.list, (s.ticks || []).map(String), 'option', (option, text) => { option.value = text; });
         element.disabled = disabled;
         break;
       case 'tab':

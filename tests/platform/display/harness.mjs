@@ -1,7 +1,7 @@
 // What the browser tests share: a display server in a fresh state root, Debian's chromium driven by
 // playwright-core, and a program's end of the display socket spoken by hand. Everything started
 // here is stopped by stopAll(), which the tests call in their teardown, failed or not.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -77,6 +77,20 @@ export function startProgram(name, root, args = []) {
   child.stdout.on('data', (chunk) => { child.output += chunk; });
   child.stderr.on('data', (chunk) => { child.errors += chunk; });
   return child;
+}
+
+// Runs `qvx ARGS` with the root to its end and gives its standard output; throws when it fails.
+export function runQvx(root, args) {
+  return execFileSync(path.join(binDir, 'qvx'), args, { env: { ...process.env, QVX_ROOT: root }, encoding: 'utf8' });
+}
+
+export function hasGhostscript() {
+  try {
+    execFileSync('gs', ['--version']);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 export async function launchBrowser() {

@@ -69,13 +69,14 @@ class DocumentSheetTest : public testing::Test {
 };
 
 TEST_F(DocumentSheetTest, TabsInOrderForBothPrinters) {
-  // The demo printer's fax card and held jobs bring the Output Options page.
+  // The demo printer's fax card and held jobs bring the Output Options page, its manual colour
+  // correction the Manual Color page.
   struct Printer {
     const char* description;
     std::vector<std::u16string> tabs;
   };
   for (const Printer& printer :
-       {Printer{"quorvex-demo.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"Profiles", u"About"}},
+       {Printer{"quorvex-demo.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"Manual Color", u"Profiles", u"About"}},
         Printer{"quorvex-basic.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Profiles", u"About"}}}) {
     SCOPED_TRACE(printer.description);
     Open(printer.description);
@@ -113,7 +114,7 @@ TEST_F(DocumentSheetTest, CancelAfterAChangeLeavesThePreferences) {
 
 TEST_F(DocumentSheetTest, AboutPageShowsModelVersionAndFiles) {
   Open("quorvex-demo.ppd");
-  ShowTab(static_cast<int>(drive::ReadWindow(sheet_).tabs.size()) - 1);  // About comes last
+  ShowTab(static_cast<int>(drive::ReadWindow(sheet_).tabs.size()) - 1);  // the About page comes last
   const HWND model = drive::FindControl(sheet_, 1165);
   ASSERT_NE(nullptr, model);
   EXPECT_EQ(u"Quorvex Demo PS Driver", drive::ReadControl(model).text);

@@ -305,4 +305,29 @@ TEST_F(EveryControl, TrackbarListViewAndTabsFollowTheirOwnersRules) {
   EXPECT_TRUE(heard_.Has(IDC_TABS, "SELCHANGING"));
 }
 
+
+TEST_F(EveryControl, TrackbarTicksFollowStyleFrequencyAndSetTicks) {
+  ASSERT_NE(dialog_, nullptr);
+  const HWND darkness = GetDlgItem(dialog_, IDC_DARKNESS);
+  const LONG_PTR style = GetWindowLongPtrW(darkness, GWL_STYLE);
+  struct Case {
+    const char* what;
+    LONG_PTR style;
+    WPARAM frequency;
+    std::vector<int> ticks;
+    LRESULT counted;
+  };
+  SendMessageW(darkness, TBM_SETTIC, 0, 4);
+  for (const Case& c : {Case{"every value", style, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 12},
+                        Case{"every fifth", style, 5, {0, 4, 5, 10}, 4},
+                        Case{"set ones and the ends only", style & ~LONG_PTR{TBS_AUTOTICKS}, 5, {0, 4, 10}, 3},
+                        Case{"none", style | TBS_NOTICKS, 1, {}, 0}}) {
+    SetWindowLongPtrW(darkness, GWL_STYLE, c.style);
+    SendMessageW(darkness, TBM_SETTICFREQ, c.frequency, 0);
+    EXPECT_EQ(Read(IDC_DARKNESS).ticks, c.ticks) << c.what;
+    EXPECT_EQ(SendMessageW(darkness, TBM_GETNUMTICS, 0, 0), c.counted) << c.what;
+  }
+  SetWindowLongPtrW(darkness, GWL_STYLE, style);
+}
+
 }  // namespace

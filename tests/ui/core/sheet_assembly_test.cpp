@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "installed_printer.h"
+#include "manual_color_page.h"
 #include "output_options_page.h"
 #include "profiles_page.h"
 #include "panelkit_ids.h"
@@ -95,16 +96,18 @@ class SheetAssemblyTest : public ui_test::PanelkitStrings {
 
 TEST_F(SheetAssemblyTest, DocumentSheetGetsItsPagesWithTheSharedContext) {
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
-  ASSERT_EQ(3u, recorder_.pages.size());
+  ASSERT_EQ(4u, recorder_.pages.size());
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_OUTPUT_OPTIONS), recorder_.pages[0].pszTemplate);
   EXPECT_EQ(&panelkit::OutputOptionsPageProc, recorder_.pages[0].pfnDlgProc);
-  EXPECT_EQ(MAKEINTRESOURCEW(IDD_PROFILES), recorder_.pages[1].pszTemplate);
-  EXPECT_EQ(&panelkit::ProfilesPageProc, recorder_.pages[1].pfnDlgProc);
-  const PROPSHEETPAGEW& about = recorder_.pages[2];
+  EXPECT_EQ(MAKEINTRESOURCEW(IDD_MANUAL_COLOR), recorder_.pages[1].pszTemplate);
+  EXPECT_EQ(&panelkit::ManualColorPageProc, recorder_.pages[1].pfnDlgProc);
+  EXPECT_EQ(MAKEINTRESOURCEW(IDD_PROFILES), recorder_.pages[2].pszTemplate);
+  EXPECT_EQ(&panelkit::ProfilesPageProc, recorder_.pages[2].pfnDlgProc);
+  const PROPSHEETPAGEW& about = recorder_.pages[3];
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_ABOUT_DOCUMENT), about.pszTemplate);
   EXPECT_EQ(DWORD{PSP_HASHELP}, about.dwFlags & ~DWORD{PSP_USEFUSIONCONTEXT});
   EXPECT_NE(nullptr, about.pfnDlgProc);
-  EXPECT_EQ(0x102u, info_.Result) << "the About page's add";
+  EXPECT_EQ(0x100u + recorder_.pages.size() - 1, info_.Result) << "the About page's add, the last";
 
   panelkit::SheetContext* context = Context();
   ASSERT_NE(nullptr, context);
@@ -211,7 +214,7 @@ TEST_F(SheetAssemblyTest, APrinterWithoutFaxCardOrHeldJobsGetsNoOutputOptions) {
 TEST_F(SheetAssemblyTest, WithoutAHeapThePagesComeWithoutAContext) {
   params_.hOEMHeap = nullptr;
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
-  ASSERT_EQ(3u, recorder_.pages.size());
+  ASSERT_EQ(4u, recorder_.pages.size());
   for (const PROPSHEETPAGEW& page : recorder_.pages) EXPECT_EQ(0, page.lParam);
   EXPECT_EQ(nullptr, Context());
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_DESTROY));

@@ -8,24 +8,11 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, launchBrowser, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, hasGhostscript, launchBrowser, runQvx as qvx, startDisplay, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const binDir = process.env.QVX_BIN_DIR;
 
-function qvx(root, args) {
-  return execFileSync(path.join(binDir, 'qvx'), args, { env: { ...process.env, QVX_ROOT: root }, encoding: 'utf8' });
-}
-
-function hasGhostscript() {
-  try {
-    execFileSync('gs', ['--version']);
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 describe('the Output Options page', { skip: findChromium() ? false : 'chromium is not installed' }, () => {
   let root;

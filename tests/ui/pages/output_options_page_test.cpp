@@ -15,23 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "about_page.h"
-#include "devmode_defaults.h"
-#include "installed_printer.h"
-#include "modal_run.h"
 #include "output_options_page.h"
 #include "output_options_registry.h"
+#include "page_sheet_fixture.h"
 #include "panelkit_ids.h"
-#include "panelkit_strings_fixture.h"
-#include "psdriver/core_ui.h"
 #include "sheet_context.h"
-#include "sheet_pages.h"
 #include "user/window_testing.h"
 
 namespace {
 
 namespace drive = qvx::user::testing;
-using qvx::psdriver::CoreUiObject;
 using qvx::psdriver::PpdModel;
 
 // The bundled description with some of its features taken out or set otherwise.
@@ -55,48 +48,14 @@ std::shared_ptr<const PpdModel> Description(bool faxCard, bool heldJobs) {
 
 std::u16string Text(const WCHAR* text) { return text; }
 
-class OutputOptionsPage : public ui_test::PanelkitStrings {
+class OutputOptionsPage : public ui_test::PageSheet {
  protected:
-  void SetUp() override {
-    PanelkitStrings::SetUp();
-    printer_ = psdriver_test::InstallPrinter("quorvex-demo.ppd", psdriver_test::TestSuffix());
-    ASSERT_NE(nullptr, printer_.handle);
-    SetDevmodeDefaults(&job_);
-    public_.dmSize = sizeof(public_);
-    params_.cbSize = sizeof(params_);
-    params_.hPrinter = printer_.handle;
-    params_.pOEMDM = &job_;
-    params_.pPublicDM = &public_;
-    context_->sheetParams = &params_;
-    context_->coreUi = qvx::psdriver::CoreUiHelper();
-  }
-  void TearDown() override {
-    run_.reset();
-    object_.reset();
-  }
-
   // The sheet with the page from the working copy (the job's record unless set before).
   void Open(bool faxCard = true, bool heldJobs = true, bool workSet = false) {
-    object_ = std::make_unique<CoreUiObject>(Description(faxCard, heldJobs), nullptr);
-    params_.poemuiobj = object_->get();
     if (!workSet) context_->workDevmode = job_;
-    run_ = std::make_unique<ModalRun>([this] {
-      PROPSHEETPAGEW pages[2] = {panelkit::PageDescription(IDD_OUTPUT_OPTIONS, panelkit::OutputOptionsPageProc, context_.get()),
-                                 panelkit::PageDescription(IDD_ABOUT_DOCUMENT, panelkit::AboutPageProc, context_.get())};
-      PROPSHEETHEADERW header{};
-      header.dwSize = sizeof header;
-      header.dwFlags = PSH_PROPSHEETPAGE;
-      header.pszCaption = u"Printing Preferences";
-      header.nPages = 2;
-      header.ppsp = pages;
-      return PropertySheetW(&header);
-    });
-    sheet_ = drive::WaitForWindow(u"Printing Preferences");
-    ASSERT_NE(nullptr, sheet_);
+    OpenSheet(Description(faxCard, heldJobs), IDD_OUTPUT_OPTIONS, panelkit::OutputOptionsPageProc);
   }
 
-  HWND Control(int id) { return drive::FindControl(sheet_, id); }
-  qvx::user::ControlState State(int id) { return drive::ReadControl(Control(id)); }
   void Choose(const std::u16string& entry) {
     const auto items = State(IDC_OUTPUT_LIST).items;
     const auto at = std::find(items.begin(), items.end(), entry);
@@ -114,7 +73,6 @@ class OutputOptionsPage : public ui_test::PanelkitStrings {
       ASSERT_TRUE(drive::Type(box, text));
     }
   }
-  void ClickSheet(const char16_t* button) { ASSERT_TRUE(drive::Click(drive::FindControlByName(sheet_, button))); }
   // OK pressed; the error box's text when one came (closed again), else none.
   std::optional<std::u16string> OkAndError() {
     ClickSheet(u"OK");
@@ -132,15 +90,6 @@ class OutputOptionsPage : public ui_test::PanelkitStrings {
     WCHAR name[panelkit::kLastUserNameCharacters] = {};
     return panelkit::ReadLastUserName(printer_.handle, name) ? name : u"(none)";
   }
-
-  psdriver_test::InstalledPrinter printer_;
-  PluginDevmode job_{};
-  DEVMODEW public_{};
-  OEMUIPSPARAM params_{};
-  std::unique_ptr<panelkit::SheetContext> context_ = std::make_unique<panelkit::SheetContext>();
-  std::unique_ptr<CoreUiObject> object_;
-  std::unique_ptr<ModalRun> run_;
-  HWND sheet_ = nullptr;
 };
 
 constexpr int kFaxGroup[] = {IDC_FAX_GROUP,    IDC_FAX_RECIPIENT_NAME_LABEL, IDC_FAX_RECIPIENT_NAME,
