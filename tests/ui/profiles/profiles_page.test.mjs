@@ -1,7 +1,8 @@
 // A person keeps a set of printing preferences as a personal profile in a real browser: A4, four
 // pages per sheet and a confidential job for "alice" saved as "Board pack"; the factory defaults
 // loaded bring the next job back to the defaults; "Board pack" loaded again brings A4, 4-up and
-// the hold lines back to the next job; exported, removed and imported, it is the same profile.
+// the hold lines back to the next job; exported, removed and imported, it is the same profile; and
+// the import and export wizards on the display, with their question and checks.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -148,5 +149,48 @@ describe('the Profiles page', { skip: findChromium() ? false : 'chromium is not 
     qvx(root, ['profile', 'import', '-P', 'Demo', file]);
     assert.equal(qvx(root, ['profile', 'list', '-P', 'Demo']), 'Board pack\n');
     assert.equal(stored(), before, 'value for value');
+  });
+
+  it('imports and exports through the wizards on the display', async () => {
+    const file = path.join(root, 'board.dcf');
+    const importer = startProgram('qvx', root, ['profile', 'import', '-P', 'Demo', file, '--dialog']);
+    const wizard = page.getByRole('dialog', { name: 'Personal Profiles - Import' });
+    await wizard.waitFor();
+    assert.equal(await wizard.getByRole('textbox', { name: '.DCF File Name:' }).inputValue(), file);
+    await wizard.getByRole('button', { name: 'Next >' }).click();
+    const name = wizard.getByRole('textbox', { name: 'Personal Profile Name:' });
+    await name.waitFor();
+    assert.equal(await name.inputValue(), 'Board pack', 'the name the file holds');
+    await wizard.getByRole('button', { name: 'Finish' }).click();
+    const taken = page.getByRole('dialog', { name: 'Personal Profiles', exact: true });
+    await taken.waitFor();
+    assert.match(await taken.innerText(), /"Board pack" is already being used for another Personal Profile\./);
+    await taken.getByRole('button', { name: 'OK' }).click();
+    await retype(name, 'Board pack 2');
+    await wizard.getByRole('button', { name: 'Finish' }).click();
+    assert.deepEqual(await importer.exited, { code: 0, signal: null });
+    assert.equal(qvx(root, ['profile', 'list', '-P', 'Demo']), 'Board pack\nBoard pack 2\n');
+
+    const kept = fs.readFileSync(file, 'utf8');
+    const exporter = startProgram('qvx', root, ['profile', 'export', '-P', 'Demo', 'Board pack 2', file, '--dialog']);
+    const exportWizard = page.getByRole('dialog', { name: 'Personal Profiles - Export' }).first();
+    await exportWizard.waitFor();
+    await exportWizard.getByRole('button', { name: 'Next >' }).click();
+    const question = page.getByRole('dialog', { name: 'Personal Profiles - Export' }).filter({ hasText: 'already exists' });
+    await question.waitFor();
+    await question.getByRole('button', { name: 'No' }).click();
+    await question.waitFor({ state: 'detached' });
+    assert.equal(fs.readFileSync(file, 'utf8'), kept, 'No keeps the file');
+    await exportWizard.getByRole('button', { name: 'Next >' }).click();
+    await question.waitFor();
+    await question.getByRole('button', { name: 'Yes' }).click();
+    const description = exportWizard.getByRole('textbox', { name: 'Profile Short Description:' });
+    await description.waitFor();
+    await retype(description, 'Board papers, second set');
+    await exportWizard.getByRole('button', { name: 'Finish' }).click();
+    assert.deepEqual(await exporter.exited, { code: 0, signal: null });
+    const exported = fs.readFileSync(file, 'utf8');
+    assert.match(exported, /^profile = Board pack 2$/m);
+    assert.match(exported, /^description = Board papers, second set$/m);
   });
 });
