@@ -243,6 +243,33 @@
 #define IDC_POSITION_RIGHT               1227
 #define IDC_POSITION_CENTER_WATERMARK    1230
 
+// The Watermark page (106) and the pick lists it opens: select a watermark to edit (136) and
+// remove watermarks (135).
+#define IDD_WATERMARK                    106
+#define IDD_WATERMARK_REMOVE             135
+#define IDD_WATERMARK_PICK_EDIT          136
+
+#define IDC_WATERMARK_UNDER              1030
+#define IDC_WATERMARK_OVER               1031
+#define IDC_WATERMARK_ORDER_FIRST        1047
+#define IDC_WATERMARK_ORDER_ODD          1048
+#define IDC_WATERMARK_FIRST_LIST         1049
+#define IDC_WATERMARK_OTHER_LIST         1050
+#define IDC_WATERMARK_FIRST_LABEL        1055
+#define IDC_WATERMARK_OTHER_LABEL        1056
+#define IDC_WATERMARK_ORDER_GROUP        1069
+#define IDC_WATERMARK_SELECTION_GROUP    1070
+#define IDC_WATERMARK_PLACEMENT_GROUP    1071
+#define IDC_WATERMARK_ADD_BUTTON         1153
+#define IDC_WATERMARK_ORDER_ALL          1154
+#define IDC_WATERMARK_ORDER_NONE         1155
+#define IDC_WATERMARK_REMOVE_BUTTON      1163
+#define IDC_WATERMARK_EDIT_BUTTON        1167
+
+#define IDC_REMOVE_LIST                  1039
+#define IDC_REMOVE_CHOSEN                1040
+#define IDC_PICK_EDIT_LIST               1169
+
 // The Manual Color page (107), its colour correction dialog (223) and colour balance dialog (224).
 #define IDD_MANUAL_COLOR                 107
 #define IDD_COLOR_CORRECTION             223

@@ -4,6 +4,8 @@
 
 #include <wingdi.h>
 
+#include <cstddef>
+
 enum PrivateEscape : ULONG {
   ESCAPE_GET_PUBLIC_DEVMODE = 0x10001,
   ESCAPE_GET_PRIVATE_DEVMODE = 0x10002,
@@ -28,3 +30,15 @@ enum PrivateEscape : ULONG {
   ESCAPE_END_BLANK_PHASE = 0x10023,
   ESCAPE_SET_AUX_VALUE = 0x10024,
 };
+
+// The payload of ESCAPE_WATERMARK_PLACEMENT: one reduced page of a sheet that a printing program
+// announces so that its watermark is drawn into that page's cell. Only these fields are read. The
+// device mode to draw with travels in the payload itself: the 32-bit value at
+// kPageCellDevmodeOffset is its byte offset from the start of the payload (0: none), so the
+// reference means the same in every process and for every pointer width. The device mode must lie
+// wholly inside the payload.
+inline constexpr size_t kPageCellPageNumberOffset = 20;  // 32-bit page number
+inline constexpr size_t kPageCellDevmodeOffset = 36;     // 32-bit reference to the public device mode
+inline constexpr size_t kPageCellRectOffset = 40;        // left, top, right, bottom: 32-bit device units
+inline constexpr size_t kPageCellScaleOffset = 88;       // 32-bit float
+inline constexpr int kPageCellMinimumSize = 92;

@@ -1,6 +1,8 @@
 #include "dsc_scanner.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -18,7 +20,9 @@ constexpr double kLargestMedium = 100000;
 bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
 
 // Reads lines from a byte range in chunks: each line's start offset, the offset after its end,
-// and its first kKeptLine bytes.
+// and its first kKeptLine bytes. Line ends are found by memchr over the chunk, each kind's next
+// place kept until the reader passes it, so that a document of one kind of line end is not
+// searched again for the other at every line.
 class LineReader {
  public:
   LineReader(std::istream& in, std::uint64_t begin, std::uint64_t end) : in_(in), at_(begin), end_(end) {
@@ -32,18 +36,21 @@ class LineReader {
     line_.clear();
     for (;;) {
       if (used_ == buffer_.size() && !Fill()) return !line_.empty() || start_ != at_;
+      const size_t stop = std::min(NextOf('\n', nextLf_), NextOf('\r', nextCr_));
+      Keep(stop);
+      at_ += stop - used_;
+      used_ = stop;
+      if (stop == buffer_.size()) continue;
       const char c = buffer_[used_++];
       ++at_;
-      if (c == '\n') return true;
       if (c == '\r') {
         if (used_ == buffer_.size()) Fill();
         if (used_ < buffer_.size() && buffer_[used_] == '\n') {
           ++used_;
           ++at_;
         }
-        return true;
       }
-      if (line_.size() < kKeptLine) line_.push_back(c);
+      return true;
     }
   }
 
@@ -55,6 +62,7 @@ class LineReader {
   bool Fill() {
     buffer_.clear();
     used_ = 0;
+    nextLf_ = nextCr_ = kUnknown;
     if (at_ >= end_ || !in_) return false;
     buffer_.resize(static_cast<size_t>(std::min<std::uint64_t>(kChunk, end_ - at_)));
     in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
@@ -62,12 +70,30 @@ class LineReader {
     return !buffer_.empty();
   }
 
+  // Where the next byte c at or after used_ is in the chunk (its size when there is none).
+  size_t NextOf(char c, size_t& next) {
+    if (next == kUnknown || next < used_) {
+      const void* found = std::memchr(buffer_.data() + used_, c, buffer_.size() - used_);
+      next = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - buffer_.data()) : buffer_.size();
+    }
+    return next;
+  }
+
+  // The line's bytes up to stop, as far as the kept start of a line goes.
+  void Keep(size_t stop) {
+    if (line_.size() < kKeptLine)
+      line_.append(buffer_.data() + used_, std::min(stop - used_, kKeptLine - line_.size()));
+  }
+
+  static constexpr size_t kUnknown = SIZE_MAX;
+
   std::istream& in_;
   std::uint64_t at_;
   std::uint64_t end_;
   std::uint64_t start_ = 0;
   std::string buffer_;
   size_t used_ = 0;
+  size_t nextLf_ = kUnknown, nextCr_ = kUnknown;
   std::string line_;
 };
 
@@ -132,6 +158,17 @@ DscStructure ScanDsc(std::istream& in, std::uint64_t begin, std::uint64_t end) {
     if (first) {
       first = false;
       conforming = StartsWith(line, "%!PS-Adobe-");
+      continue;
+    }
+    // Most lines are the document's own PostScript, not comments: such a line only ends the header.
+    if (line.empty() || line[0] != '%') {
+      if (embedded > 0) continue;
+      inMediaList = false;
+      if (part == Part::Header) {
+        part = Part::Prolog;
+        structure.prolog.offset = reader.start();
+        open = &structure.prolog;
+      }
       continue;
     }
     if (StartsWith(line, "%%BeginDocument")) ++embedded;

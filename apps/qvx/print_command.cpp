@@ -1,5 +1,6 @@
 // qvx print: prints PostScript and PDF documents as one job through a printer's driver, with the
 // user's printing preferences and the command line's settings, to the printer or into a file.
+#include <dirent.h>
 #include <fcntl.h>
 #include <printoem.h>
 #include <qvx_platform.h>
@@ -26,8 +27,7 @@
 
 #include "command.h"
 #include "devmode_fields.h"
-#include "output_options_rules.h"
-#include "panelkit_strings.h"
+#include "panelkit_module.h"
 #include "document_wrapper.h"
 #include "plugin_devmode.h"
 #include "print_document.h"
@@ -206,20 +206,25 @@ class WorkDir {
   static constexpr const char* kPrefix = "qvx-print-";
 
   // The user's own scratch folders that nobody holds and that are not brand new (one made this
-  // instant may not be locked yet).
+  // instant may not be locked yet). The parent is a shared temporary folder of many entries: only
+  // names are read until one is ours.
   static void RemoveAbandoned(const std::filesystem::path& parent) {
+    DIR* folder = ::opendir(parent.c_str());
+    if (folder == nullptr) return;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
-      if (entry.path().filename().string().rfind(kPrefix, 0) != 0) continue;
+    while (const dirent* entry = ::readdir(folder)) {
+      if (std::strncmp(entry->d_name, kPrefix, std::strlen(kPrefix)) != 0) continue;
+      const std::filesystem::path path = parent / entry->d_name;
       struct stat info {};
-      if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+      if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
           std::time(nullptr) - info.st_mtime < kSettleSeconds)
         continue;
-      const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+      const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
       if (fd < 0) continue;
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove_all(entry.path(), ec);
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove_all(path, ec);
       ::close(fd);
     }
+    ::closedir(folder);
   }
   static constexpr int kSettleSeconds = 10;
 
@@ -288,11 +293,8 @@ void ApplyCoreSettings(const Options& options, Printer& printer, DEVMODEW* devmo
 
 // The Output Options page's checks, with its messages, on the settings the job goes with.
 void CheckOutputSettings(const Printer& printer, const PluginDevmode& record) {
-  const FaxCoverInfo& fax = record.faxCover;
-  const std::optional<panelkit::OutputCheckFailure> failure = panelkit::CheckOutputEntries(
-      {static_cast<DWORD>(record.outputOption), record.holdUserName, record.holdPin, true, fax.recipientName,
-       fax.recipientFax, fax.stationId, fax.sendCoverPage != 0, fax.coverParts});
-  if (failure) throw Failure(PanelkitStrings(printer.handle()).Text(failure->message));
+  if (const std::optional<std::string> message = PanelkitModule(printer.handle()).CheckOutputSettings(record))
+    throw Failure(*message);
 }
 
 class PrinterJob {
@@ -349,7 +351,7 @@ class PrinterJob {
     CancelOnSignals::Check();
     if (StartPage(hdc_) <= 0) throw Failure(Unfinished(GetLastError()));
     cells_->BeforeContent(hdc_);
-    Pass(PageHeader(document, Placement(turn), page.media));
+    Pass(Header(document, turn, page.media));
     PassRange(file, page.range);
     Pass(PageFooter());
     cells_->AfterContent(hdc_);
@@ -404,18 +406,30 @@ class PrinterJob {
             turn};
   }
 
+  // The pages of a document mostly share one header: it is made again only when what it says changes.
+  const std::string& Header(int document, bool turn, const std::optional<PaperSize>& media) {
+    if (!header_ || header_->document != document || header_->turn != turn || header_->media != media)
+      header_ = PageHeaderText{document, turn, media, PageHeader(document, Placement(turn), media)};
+    return header_->text;
+  }
+
   // A document's bytes in pieces, never more than one piece in memory, kept inside PostScript.
+  // The document stays open from one range to the next.
   void PassRange(const std::filesystem::path& file, ByteRange range) {
-    std::ifstream in(file, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(range.offset));
+    if (file != documentFile_ || !document_.is_open()) {
+      document_.close();
+      document_.open(file, std::ios::binary);
+      documentFile_ = file;
+    }
+    document_.clear();
+    document_.seekg(static_cast<std::streamoff>(range.offset));
     UelFilter filter;
-    std::string piece;
     for (std::uint64_t left = range.size; left > 0;) {
-      piece.resize(static_cast<size_t>(std::min<std::uint64_t>(left, kPassthroughPiece)));
-      in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-      if (!in) throw Failure(file.string() + ": cannot read the document");
-      Pass(filter.Pass(piece));
-      left -= piece.size();
+      piece_.resize(static_cast<size_t>(std::min<std::uint64_t>(left, kPassthroughPiece)));
+      document_.read(piece_.data(), static_cast<std::streamsize>(piece_.size()));
+      if (!document_) throw Failure(file.string() + ": cannot read the document");
+      Pass(filter.Pass(piece_));
+      left -= piece_.size();
     }
     Pass(filter.Finish());
   }
@@ -423,11 +437,10 @@ class PrinterJob {
   void Pass(std::string_view bytes) {
     for (size_t at = 0; at < bytes.size(); at += kPassthroughPiece) {
       const std::string_view piece = bytes.substr(at, kPassthroughPiece);
-      std::string buffer(sizeof(WORD), '\0');
       const auto count = static_cast<WORD>(piece.size());
-      std::memcpy(buffer.data(), &count, sizeof count);
-      buffer.append(piece);
-      if (ExtEscape(hdc_, POSTSCRIPT_PASSTHROUGH, static_cast<int>(buffer.size()), buffer.data(), 0, nullptr) <= 0)
+      escape_.assign(reinterpret_cast<const char*>(&count), sizeof count);
+      escape_.append(piece);
+      if (ExtEscape(hdc_, POSTSCRIPT_PASSTHROUGH, static_cast<int>(escape_.size()), escape_.data(), 0, nullptr) <= 0)
         throw Failure("the printer driver refused the document's PostScript");
     }
   }
@@ -442,6 +455,16 @@ class PrinterJob {
   std::optional<std::u16string> output_;
   DWORD jobId_ = 0;
   size_t pages_ = 0;  // the document's pages printed
+  struct PageHeaderText {
+    int document;
+    bool turn;
+    std::optional<PaperSize> media;
+    std::string text;
+  };
+  std::optional<PageHeaderText> header_;
+  std::ifstream document_;
+  std::filesystem::path documentFile_;
+  std::string piece_, escape_;  // buffers kept from one piece to the next
   HDC hdc_ = nullptr;
   bool started_ = false;
   PageCells* cells_ = nullptr;
@@ -538,7 +561,10 @@ int RunPrint(Args args) {
       const TextLayout layout = job.LayOut();
       TextPager pager(layout, [&](std::vector<std::u16string>&& lines) { job.TextPage(layout, lines); });
       ReadTextLines(documents[d].text->path, documents[d].text->encoding,
-                    [&](std::u16string&& line) { pager.Add(line); });
+                    [&](std::u16string&& text, bool lineEnds) {
+                      pager.Continue(text);
+                      if (lineEnds) pager.EndLine();
+                    });
       pager.Finish();
       continue;
     }

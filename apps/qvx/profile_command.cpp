@@ -17,7 +17,7 @@
 #include "command.h"
 #include "display_session.h"
 #include "escaped_text.h"
-#include "panelkit_strings.h"
+#include "panelkit_module.h"
 #include "printer_handle.h"
 #include "profile_file.h"
 #include "profile_registry.h"
@@ -36,15 +36,6 @@ constexpr std::string_view kUsage =
     "Both check what the profile wizard checks, with its messages; --dialog shows the wizard on the\n"
     "display instead (its boxes filled from the command line), where a person may change them.";
 
-// The wizard's steps as Panelkit's module counts them.
-enum WizardStep : DWORD { kImportFile = 1, kImportName = 2, kExportFileFree = 3, kExportFile = 4, kExportDescription = 5 };
-enum WizardKind : DWORD { kImportWizard = 0, kExportWizard = 1 };
-constexpr size_t kFileCharacters = 520;
-constexpr size_t kNameCharacters = 128;
-constexpr size_t kDescriptionCharacters = 1024;
-
-using CheckStep = UINT(WINAPI*)(HANDLE, DWORD, LPCWSTR);
-using RunWizard = BOOL(WINAPI*)(HWND, HANDLE, DWORD, LPWSTR, LPWSTR, LPWSTR);
 
 struct Options {
   std::string printer;
@@ -90,49 +81,25 @@ Options Parse(Args args) {
   return options;
 }
 
-// The printer's Panelkit module, with the wizard's exports.
+// The printer's Panelkit module, for the wizard's checks and the wizard itself.
 class Wizard {
  public:
-  explicit Wizard(Printer& printer) : printer_(printer), strings_(printer.handle()) {
-    check_ = reinterpret_cast<CheckStep>(GetProcAddress(strings_.module(), "QvxCheckProfileWizardStep"));
-    run_ = reinterpret_cast<RunWizard>(GetProcAddress(strings_.module(), "QvxRunProfileWizard"));
-    if (check_ == nullptr || run_ == nullptr) throw Failure("the printer's Panelkit module has no profile wizard");
-  }
+  explicit Wizard(Printer& printer) : module_(printer.handle()) {}
 
-  // The step's message, formatted with argument, or none when it passes.
-  std::optional<std::string> Check(WizardStep step, const std::u16string& argument) const {
-    const UINT message = check_(printer_.handle(), step, argument.c_str());
-    if (message == 0) return std::nullopt;
-    std::string text = strings_.Text(message);
-    if (const size_t at = text.find("%s"); at != text.npos) text.replace(at, 2, EscapedText(ToUtf8(argument)));
-    return text;
+  std::optional<std::string> Check(DWORD step, const std::u16string& text) const {
+    return module_.CheckProfileStep(step, text);
   }
-  void Require(WizardStep step, const std::u16string& argument) const {
-    if (const std::optional<std::string> refused = Check(step, argument)) throw Failure(*refused);
+  void Require(DWORD step, const std::u16string& text) const {
+    if (const std::optional<std::string> refused = Check(step, text)) throw Failure(*refused);
   }
-
   // The wizard on the display; false when the person cancelled it.
-  bool Run(WizardKind kind, std::u16string& file, std::u16string& name, std::u16string& description,
-           bool open) const {
-    std::u16string fileBox = file.substr(0, kFileCharacters - 1);
-    std::u16string nameBox = name.substr(0, kNameCharacters - 1);
-    std::u16string descriptionBox = description.substr(0, kDescriptionCharacters - 1);
-    fileBox.resize(kFileCharacters);
-    nameBox.resize(kNameCharacters);
-    descriptionBox.resize(kDescriptionCharacters);
+  bool Run(DWORD kind, std::u16string& file, std::u16string& name, std::u16string& description, bool open) const {
     const DisplaySession display("profile", open);
-    if (!run_(nullptr, printer_.handle(), kind, fileBox.data(), nameBox.data(), descriptionBox.data())) return false;
-    file = fileBox.c_str();
-    name = nameBox.c_str();
-    description = descriptionBox.c_str();
-    return true;
+    return module_.RunProfileWizard(kind, file, name, description);
   }
 
  private:
-  Printer& printer_;
-  PanelkitStrings strings_;
-  CheckStep check_ = nullptr;
-  RunWizard run_ = nullptr;
+  PanelkitModule module_;
 };
 
 void Write(const std::string& text) {
@@ -178,16 +145,16 @@ int Export(Printer& printer, const Options& options) {
   profile.description = options.description ? FromUtf8(*options.description) : profile.name;
   const Wizard wizard(printer);
   if (options.dialog) {
-    if (!wizard.Run(kExportWizard, file, profile.description, profile.longDescription, options.open)) {
+    if (!wizard.Run(QVX_PROFILE_EXPORT_WIZARD, file, profile.description, profile.longDescription, options.open)) {
       std::fprintf(stderr, "qvx profile: cancelled; nothing was exported\n");
       return 1;
     }
   } else {
     // The description is checked first, so that a refused export leaves no emptied file behind.
-    wizard.Require(kExportDescription, profile.description);
-    if (const std::optional<std::string> question = wizard.Check(kExportFileFree, file); question && !options.overwrite)
-      throw Failure(*question + " (--overwrite replaces it)");
-    wizard.Require(kExportFile, file);
+    wizard.Require(QVX_PROFILE_EXPORT_DESCRIPTION, profile.description);
+    const std::optional<std::string> question = wizard.Check(QVX_PROFILE_EXPORT_FILE_FREE, file);
+    if (question && !options.overwrite) throw Failure(*question + " (--overwrite replaces it)");
+    wizard.Require(QVX_PROFILE_EXPORT_FILE, file);
   }
   WriteWhole(std::filesystem::path(ToUtf8(file)), WriteProfileFile(profile));
   return 0;
@@ -212,18 +179,18 @@ int Import(Printer& printer, const Options& options) {
       profile.reset();
     }
     const std::u16string given = file;
-    if (!wizard.Run(kImportWizard, file, name, longDescription, options.open)) {
+    if (!wizard.Run(QVX_PROFILE_IMPORT_WIZARD, file, name, longDescription, options.open)) {
       std::fprintf(stderr, "qvx profile: cancelled; nothing was imported\n");
       return 1;
     }
     if (file != given) profile.reset();
   } else {
-    wizard.Require(kImportFile, file);
+    wizard.Require(QVX_PROFILE_IMPORT_FILE, file);
   }
   if (!profile) profile = ReadProfileFile(ReadWhole(ToUtf8(file)), model);
   if (!options.dialog) {
     if (!options.name) name = profile->name;
-    wizard.Require(kImportName, name);
+    wizard.Require(QVX_PROFILE_IMPORT_NAME, name);
   }
   profile->name = name;
   StoreProfile(printer, *profile);

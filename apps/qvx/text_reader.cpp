@@ -40,20 +40,31 @@ void LineSplitter::Feed(std::string_view piece, const ByteLineSink& sink) {
     const size_t end = piece.find_first_of("\r\n", at);
     if (end == std::string_view::npos) {
       line_.append(piece.substr(at));
+      if (line_.size() >= kLongLine) {
+        // Back over the continuation bytes at the end to the sequence they belong to.
+        size_t cut = line_.size() - 1;
+        while (cut > 0 && line_.size() - cut < 4 && (static_cast<unsigned char>(line_[cut]) & 0xC0) == 0x80) --cut;
+        if ((static_cast<unsigned char>(line_[cut]) & 0xC0) != 0xC0) cut = line_.size();
+        sink(std::string_view(line_).substr(0, cut), false);
+        line_.erase(0, cut);
+        open_ = true;
+      }
       return;
     }
     line_.append(piece.substr(at, end - at));
-    sink(line_);
+    sink(line_, true);
     line_.clear();
+    open_ = false;
     afterCr_ = piece[end] == '\r';
     at = end + 1;
   }
 }
 
 void LineSplitter::Finish(const ByteLineSink& sink) {
-  if (!line_.empty()) sink(line_);
+  if (!line_.empty() || open_) sink(line_, true);
   line_.clear();
   afterCr_ = false;
+  open_ = false;
 }
 
 LineDecoder::LineDecoder(TextEncoding encoding)
@@ -66,20 +77,33 @@ LineDecoder::LineDecoder(TextEncoding encoding)
       }) {}
 
 void LineDecoder::Feed(std::string_view piece, const LineSink& sink) {
-  splitter_.Feed(piece, [&](std::string_view line) { sink(decode_(line)); });
+  splitter_.Feed(piece, [&](std::string_view text, bool lineEnds) {
+    continued_ = !lineEnds;
+    sink(decode_(text), lineEnds);
+  });
 }
 
 void LineDecoder::Finish(const LineSink& sink) {
-  splitter_.Finish([&](std::string_view line) {
-    std::u16string text = decode_(line);
-    if (!text.empty()) sink(std::move(text));  // a byte order mark alone is no line
+  splitter_.Finish([&](std::string_view text, bool) {
+    std::u16string decoded = decode_(text);
+    // A byte order mark alone is no line.
+    if (!decoded.empty() || continued_) sink(std::move(decoded), true);
   });
+  continued_ = false;
+}
+
+LineSink CollectLines(std::vector<std::u16string>& lines) {
+  return [&lines, open = false](std::u16string&& text, bool lineEnds) mutable {
+    if (open) lines.back().append(text);
+    else lines.push_back(std::move(text));
+    open = !lineEnds;
+  };
 }
 
 TextDocument DecodeText(std::string_view bytes, TextEncoding encoding) {
   if (encoding == TextEncoding::Detect) encoding = IsUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
   TextDocument document;
-  const LineSink sink = [&](std::u16string&& line) { document.lines.push_back(std::move(line)); };
+  const LineSink sink = CollectLines(document.lines);
   LineDecoder decoder(encoding);
   decoder.Feed(bytes, sink);
   decoder.Finish(sink);
@@ -90,7 +114,7 @@ TextEncoding ResolveEncoding(const std::filesystem::path& path, TextEncoding enc
   if (encoding != TextEncoding::Detect) return encoding;
   bool utf8 = true;
   LineSplitter splitter;
-  const ByteLineSink check = [&](std::string_view line) { utf8 = utf8 && IsUtf8(line); };
+  const ByteLineSink check = [&](std::string_view text, bool) { utf8 = utf8 && IsUtf8(text); };
   ForEachPiece(path, [&](std::string_view piece) { splitter.Feed(piece, check); });
   splitter.Finish(check);
   return utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;

@@ -1,5 +1,6 @@
 // The text reader of qvx print: a text document's bytes decoded into lines, piece by piece, so
-// that a document of any length is read in the memory of one piece and one line.
+// that a document of any length is read in the memory of one piece; a line longer than a piece
+// comes in pieces too.
 #pragma once
 
 #include <filesystem>
@@ -14,19 +15,23 @@ namespace qvx {
 // when every byte sequence is UTF-8, and Windows-1252 otherwise.
 enum class TextEncoding { Detect, Utf8, Windows1252 };
 
-using LineSink = std::function<void(std::u16string&& line)>;
-using ByteLineSink = std::function<void(std::string_view line)>;
+// Each line, or a piece of a long one: lineEnds is false for every piece but its last.
+using LineSink = std::function<void(std::u16string&& text, bool lineEnds)>;
+using ByteLineSink = std::function<void(std::string_view text, bool lineEnds)>;
 
 // Splits bytes into lines piece by piece; lines end in LF, CR LF or CR, also when a line end is
-// cut between two pieces.
+// cut between two pieces. A line is held up to kLongLine bytes; beyond that its text goes out in
+// pieces, each cut before a UTF-8 sequence rather than inside one.
 class LineSplitter {
  public:
+  static constexpr size_t kLongLine = 64 * 1024;
   void Feed(std::string_view piece, const ByteLineSink& sink);
   void Finish(const ByteLineSink& sink);
 
  private:
   std::string line_;
   bool afterCr_ = false;  // an LF right after a CR ends no further line
+  bool open_ = false;     // a piece of the current line has gone out
 };
 
 // Decodes the lines of a text piece by piece, in UTF-8 (a byte order mark first is dropped) or
@@ -40,8 +45,12 @@ class LineDecoder {
  private:
   LineSplitter splitter_;
   bool first_ = true;
+  bool continued_ = false;  // the last text went out as a piece of a line
   std::function<std::u16string(std::string_view)> decode_;
 };
+
+// A sink that keeps each line whole in lines, the pieces of a long one joined.
+LineSink CollectLines(std::vector<std::u16string>& lines);
 
 // The document's text, one entry per line, for texts held in memory.
 struct TextDocument {

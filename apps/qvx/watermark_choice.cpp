@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "devmode_defaults.h"
-#include "page_cell_info.h"
+#include "panelkit_module.h"
 #include "private_escape.h"
 #include "text_codes.h"
-#include "watermark_store.h"
 
 namespace qvx {
 namespace {
@@ -17,13 +16,13 @@ namespace {
 // Where the public device mode sits in the per-page watermark escape's payload: after the fixed
 // fields, at an offset that keeps it aligned.
 constexpr size_t kDevmodeOffset = 96;
-static_assert(kDevmodeOffset >= panelkit::kPageCellMinimumSize);
+static_assert(kDevmodeOffset >= kPageCellMinimumSize);
 
 // One definition of the library, read by the plug-in's own store over a defaulted record, as the
 // Watermark page reads it.
-void ReadWatermark(const Printer& printer, const std::string& name, WatermarkSpec* watermark) {
+void ReadWatermark(const PanelkitModule& panelkit, const std::string& name, WatermarkSpec* watermark) {
   const std::u16string wideName = FromUtf8(name);
-  if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), watermark))
+  if (wideName.empty() || !panelkit.ReadWatermark(wideName, watermark))
     throw Failure("no watermark named '" + name + "' in your watermarks for this printer's driver");
 }
 
@@ -64,8 +63,9 @@ void ApplyWatermarkChoice(const WatermarkOptions& options, const Printer& printe
   SetWatermarkDefaults(&record->watermarkOther);
   record->watermarksOn = 1;
   record->watermarkOrder = !options.order ? 1 : *options.order == "odd-even" ? 2 : 3;
-  ReadWatermark(printer, *options.first, &record->watermarkFirst);
-  if (options.other) ReadWatermark(printer, *options.other, &record->watermarkOther);
+  const PanelkitModule panelkit(printer.handle());
+  ReadWatermark(panelkit, *options.first, &record->watermarkFirst);
+  if (options.other) ReadWatermark(panelkit, *options.other, &record->watermarkOther);
   record->watermarkOverPage = options.overPage ? 1 : 0;
 }
 
@@ -89,10 +89,10 @@ void PageCells::Announce(HDC hdc) const {
     std::memcpy(payload.data() + offset, &value, sizeof(value));
   };
   const RECT cell{0, 0, GetDeviceCaps(hdc, PHYSICALWIDTH), GetDeviceCaps(hdc, PHYSICALHEIGHT)};
-  put(panelkit::kPageCellPageNumberOffset, static_cast<INT>(page_));
-  put(panelkit::kPageCellDevmodeOffset, static_cast<DWORD>(kDevmodeOffset));
-  put(panelkit::kPageCellRectOffset, cell);
-  put(panelkit::kPageCellScaleOffset, 1.0f);
+  put(kPageCellPageNumberOffset, static_cast<INT>(page_));
+  put(kPageCellDevmodeOffset, static_cast<DWORD>(kDevmodeOffset));
+  put(kPageCellRectOffset, cell);
+  put(kPageCellScaleOffset, 1.0f);
   put(kDevmodeOffset, devmode_);
   ExtEscape(hdc, ESCAPE_WATERMARK_PLACEMENT, static_cast<int>(payload.size()), payload.data(), 0, nullptr);
 }

@@ -5,8 +5,8 @@
 
 #include "command.h"
 #include "devmode_fields.h"
+#include "panelkit_module.h"
 #include "text_codes.h"
-#include "watermark_store.h"
 
 namespace qvx {
 
@@ -46,7 +46,7 @@ std::vector<std::pair<std::string, std::string>> WatermarkFields(Printer& printe
   printer.TouchPreferences();
   const std::u16string wideName = FromUtf8(name);
   WatermarkSpec watermark;
-  if (wideName.empty() || !panelkit::ReadWatermark(printer.handle(), wideName.c_str(), &watermark))
+  if (wideName.empty() || !PanelkitModule(printer.handle()).ReadWatermark(wideName, &watermark))
     throw Failure("no watermark named '" + name + "'");
 
   // The record's fields are those of the first watermark slot of the settings record.

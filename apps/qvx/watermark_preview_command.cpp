@@ -10,13 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "devmode_defaults.h"
-#include "panelkit_strings.h"
+#include "panelkit_module.h"
 #include "printer_handle.h"
 #include "requested_file.h"
-#include "text_codes.h"
 #include "watermark_choice.h"
-#include "watermark_drawing.h"
 
 namespace qvx {
 namespace {
@@ -79,12 +76,12 @@ int RunWatermarkPreview(Args args) {
   choice.first = options.name;
   ApplyWatermarkChoice(choice, printer, &record);
 
-  const PanelkitStrings strings(printer.handle());
+  const PanelkitModule panelkit(printer.handle());
   const HDC hdc = QvxCreateRasterDc(options.width, options.height, kScreenDpi);
   if (hdc == nullptr) throw Failure("cannot make a picture of that size");
   const RECT screen{100, 100, 100 + options.width + 2 * kBorder, 100 + options.height + 2 * kBorder};
   const HWND window = QvxCreateRectWindow(screen, kBorder);
-  const int painted = panelkit::DrawWatermarkPreview(hdc, window, &record.watermarkFirst, printer.handle());
+  const int painted = panelkit.DrawWatermarkPreview(hdc, window, record.watermarkFirst);
   const std::vector<unsigned char> png = painted == 1 ? QvxRasterPngBytes(hdc) : std::vector<unsigned char>{};
   QvxDestroyRectWindow(window);
   DeleteDC(hdc);

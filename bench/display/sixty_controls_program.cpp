@@ -7,11 +7,11 @@
 #include <string>
 
 #include "dialog_template_builder.h"
+#include "launcher_window.h"
 
 namespace {
 
 constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82;
-constexpr WORD kOpen = 10;
 
 std::u16string Numbered(const char16_t* stem, int n) {
   std::u16string text = stem;
@@ -48,32 +48,12 @@ INT_PTR CALLBACK SixtyProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-INT_PTR CALLBACK LauncherProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    return TRUE;
-  }
-  if (message != WM_COMMAND) return FALSE;
-  if (LOWORD(wParam) == kOpen) {
-    auto* sixty = reinterpret_cast<DialogTemplateBuilder*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    DialogBoxIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(sixty->Bytes()), dialog, SixtyProc, 0);
-    return TRUE;
-  }
-  if (LOWORD(wParam) == IDCANCEL) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 int main() {
   DialogTemplateBuilder sixty = SixtyControls();
-  DialogTemplateBuilder launcher(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 120, 40, u"Display benchmark");
-  launcher.Control(kButton, u"&Open", kOpen, BS_PUSHBUTTON | WS_TABSTOP, 7, 7, 50, 14)
-      .Control(kButton, u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 63, 7, 50, 14);
-  DialogBoxIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(launcher.Bytes()), nullptr, LauncherProc,
-                          reinterpret_cast<LPARAM>(&sixty));
+  RunLauncher(u"Display benchmark", [&sixty](HWND owner) {
+    DialogBoxIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATEW>(sixty.Bytes()), owner, SixtyProc, 0);
+  });
   return 0;
 }

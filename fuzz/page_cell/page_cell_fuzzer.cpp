@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<panelkit::PageCell> cell =
       panelkit::ReadPageCell(payload.empty() ? nullptr : payload.data(), static_cast<int>(size));
   if (!cell) return 0;
-  Check(size >= panelkit::kPageCellMinimumSize);
+  Check(size >= kPageCellMinimumSize);
   static const PluginDevmode record = Record();
   const HDC hdc = CreateCompatibleDC(nullptr);
   panelkit::DrawWatermark(hdc, kPrinter, &record, &cell->devmode, &record.watermarkFirst, cell->pageNumber, true,

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = 1 + data[0] % 7;
   for (const qvx::TextEncoding encoding : {qvx::TextEncoding::Utf8, qvx::TextEncoding::Windows1252}) {
     std::vector<std::u16string> lines;
-    const qvx::LineSink sink = [&](std::u16string&& line) { lines.push_back(std::move(line)); };
+    const qvx::LineSink sink = qvx::CollectLines(lines);
     qvx::LineDecoder decoder(encoding);
     for (size_t at = 0; at < bytes.size(); at += piece) decoder.Feed(bytes.substr(at, piece), sink);
     decoder.Finish(sink);
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layout.columns = 1 + (data[0] >> 5) * 4;
   for (const auto& page : qvx::Paginate(document, layout)) {
     Check(static_cast<int>(page.size()) <= layout.lines);
-    for (const std::u16string& line : page) Check(static_cast<int>(line.size()) <= layout.columns);
+    // A row fits the columns, or holds one wide character that fits no row.
+    for (const std::u16string& line : page) Check(qvx::TextColumns(line) <= layout.columns || qvx::TextColumns(line) == 2);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // WideCharToMultiByte and MultiByteToWideChar for the ANSI code page and UTF-8.
 #include <winbase.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/unicode.h"
@@ -49,6 +50,15 @@ class Output {
   void Put(const Char* units, size_t count) {
     if (buffer_ != nullptr && capacity_ != 0 && written_ + count <= capacity_)
       for (size_t i = 0; i < count; ++i) buffer_[written_ + i] = units[i];
+    written_ += count;
+  }
+
+  // A run of characters of one unit each, widened: as many as fit are stored.
+  void PutEach(const char* units, size_t count) {
+    if (buffer_ != nullptr && capacity_ > written_) {
+      const size_t stored = std::min(count, capacity_ - written_);
+      for (size_t i = 0; i < stored; ++i) buffer_[written_ + i] = static_cast<unsigned char>(units[i]);
+    }
     written_ += count;
   }
 
@@ -118,6 +128,14 @@ extern "C" int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lp
   std::string_view input(lpMultiByteStr, InputLength(lpMultiByteStr, cbMultiByte));
   Output<WCHAR> output(lpWideCharStr, cchWideChar);
   while (!input.empty()) {
+    // Most text is ASCII, the same characters in both code pages: a run of it is widened at once.
+    size_t ascii = 0;
+    while (ascii < input.size() && static_cast<unsigned char>(input[ascii]) < 0x80) ++ascii;
+    if (ascii > 0) {
+      output.PutEach(input.data(), ascii);
+      input.remove_prefix(ascii);
+      continue;
+    }
     if (page == CodePage::Ansi) {
       const WCHAR unit = qvx::base::DecodeWindows1252(static_cast<unsigned char>(input.front()));
       input.remove_prefix(1);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -27,11 +28,22 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kRetryInterval = std::chrono::seconds(1);
+constexpr auto kDesktopWait = std::chrono::milliseconds(500);
 constexpr size_t kMaxLine = 1 << 20;
 
 class DisplayLink final : public user::DisplayBackend {
  public:
   explicit DisplayLink(const user::DisplaySeam& seam) : seam_(seam) {}
+
+  // Reaches the server before the program's first window is placed, and waits a moment for the
+  // desktop it tells of (its size, or that no page shows one yet), so that the window is centred
+  // on the desktop a person sees.
+  void ConnectFirst() {
+    std::unique_lock lock(mutex_);
+    lastAttempt_ = Clock::now();
+    ConnectLocked();
+    if (fd_ >= 0) desktopTold_.wait_for(lock, kDesktopWait, [this] { return desktopHeard_; });
+  }
 
   void WindowShown(const user::WindowState& state) override { Report(state, "shown", true); }
   void WindowChanged(const user::WindowState& state) override { Report(state, "changed", false); }
@@ -136,6 +148,9 @@ class DisplayLink final : public user::DisplayBackend {
       const json &width = message.value("width", json()), &height = message.value("height", json());
       if (width.is_number_integer() && height.is_number_integer())
         seam_.setDesktopSize(width.get<int>(), height.get<int>());
+      std::lock_guard lock(mutex_);
+      desktopHeard_ = true;
+      desktopTold_.notify_all();
       return;
     }
     DispatchInput(message, seam_, [this](HWND top, HWND control) { return IsShown(top, control); });
@@ -145,6 +160,8 @@ class DisplayLink final : public user::DisplayBackend {
   std::mutex mutex_;
   int fd_ = -1;
   Clock::time_point lastAttempt_{};
+  std::condition_variable desktopTold_;
+  bool desktopHeard_ = false;
   std::map<uintptr_t, Shown> shown_;  // by handle: handles grow, so this is the order they were made
 };
 
@@ -157,5 +174,6 @@ class DisplayLink final : public user::DisplayBackend {
 extern "C" __attribute__((visibility("default"))) bool QvxDisplayAttach(const qvx::user::DisplaySeam& seam) {
   static auto* link = new qvx::display::DisplayLink(seam);
   seam.setDisplayBackend(link);
+  link->ConnectFirst();
   return true;
 }

@@ -102,11 +102,17 @@ void WriteControl(JsonWriter& w, const user::ControlState& c) {
   w.Key("checked").Value(c.checked);
   w.Key("items").Values(c.items);
   w.Key("selected").Values(c.selected);
+  w.Key("toggles").Value(c.toggles);
   w.Key("min").Value(c.rangeMin);
   w.Key("max").Value(c.rangeMax);
   w.Key("pos").Value(c.position);
   if (!c.ticks.empty()) w.Key("ticks").Values(c.ticks);
   if (!c.png.empty()) w.Key("png").Value(Base64(c.png));
+  if (!c.itemPngs.empty()) {
+    std::vector<std::string> pictures;
+    for (const auto& png : c.itemPngs) pictures.push_back(Base64(png));
+    w.Key("itemPngs").Values(pictures);
+  }
   w.Close('}');
 }
 

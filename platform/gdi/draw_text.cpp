@@ -43,7 +43,8 @@ std::vector<std::u16string> HardLines(const std::u16string& text, bool singleLin
 
 // Greedy breaking between words: as many words on a line as fit the width; a word wider than the
 // width stands on a line of its own. Blanks where a line breaks are dropped.
-void BreakWords(const FontInstance& font, const std::u16string& line, LONG width, std::vector<std::u16string>& out) {
+void BreakWords(const std::shared_ptr<const FontInstance>& font, const std::u16string& line, LONG width,
+                std::vector<std::u16string>& out) {
   size_t start = 0;
   while (true) {
     if (start > 0) {
@@ -85,7 +86,7 @@ extern "C" int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT l
 
   std::vector<std::u16string> lines;
   for (const std::u16string& line : HardLines(text, singleLine)) {
-    if ((format & DT_WORDBREAK) && !singleLine) BreakWords(*font, line, width, lines);
+    if ((format & DT_WORDBREAK) && !singleLine) BreakWords(font, line, width, lines);
     else lines.push_back(line);
   }
   const LONG lineHeight = font->Height();
@@ -96,7 +97,7 @@ extern "C" int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT l
 
   if (format & DT_CALCRECT) {
     LONG widest = 0;
-    for (const std::u16string& line : lines) widest = std::max(widest, TextWidth(*font, line));
+    for (const std::u16string& line : lines) widest = std::max(widest, TextWidth(font, line));
     lprc->right = box.left + widest;
     lprc->bottom = box.top + textHeight;
     return textHeight;
@@ -108,7 +109,7 @@ extern "C" int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT l
   const UINT options = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
   LONG y = top;
   for (const std::u16string& line : lines) {
-    const LONG lineWidth = TextWidth(*font, line);
+    const LONG lineWidth = TextWidth(font, line);
     LONG x = box.left;
     if (format & DT_CENTER) x = box.left + (width - lineWidth) / 2;
     else if (format & DT_RIGHT) x = box.right - lineWidth;

@@ -1,7 +1,7 @@
 # The graphics layer's drawing side: objects, fonts, text, paths, regions, raster contexts and
 # the PostScript that printer contexts draw with.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(QVX_DRAWING REQUIRED IMPORTED_TARGET fontconfig freetype2 cairo)
+pkg_check_modules(QVX_DRAWING REQUIRED IMPORTED_TARGET fontconfig freetype2 cairo harfbuzz fribidi)
 
 target_sources(qvx_gdi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dc_drawing.cpp
@@ -24,9 +24,11 @@ target_sources(qvx_gdi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/region.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_shaping.cpp
 )
 # Only their headers: the libraries themselves are loaded on first use (drawing_libraries.h).
 target_include_directories(qvx_gdi PRIVATE ${QVX_DRAWING_INCLUDE_DIRS})
+target_link_libraries(qvx_gdi PRIVATE qvx_library_loader)
 if(QVX_SANITIZE OR QVX_FUZZ)
   target_sources(qvx_gdi PRIVATE ${CMAKE_CURRENT_LIST_DIR}/font_sanitizer_suppressions.cpp)
 endif()

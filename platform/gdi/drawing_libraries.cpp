@@ -1,9 +1,6 @@
 #include "gdi/drawing_libraries.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include "library_loader.h"
 
 namespace qvx::gdi {
 
@@ -12,33 +9,28 @@ namespace {
 constexpr const char* kCairo = "libcairo.so.2";
 constexpr const char* kFontconfig = "libfontconfig.so.1";
 constexpr const char* kFreeType = "libfreetype.so.6";
+constexpr const char* kHarfBuzz = "libharfbuzz.so.0";
+constexpr const char* kFriBidi = "libfribidi.so.0";
 
-[[noreturn]] void Missing(const char* library, const char* what) {
-  std::fprintf(stderr, "qvx: cannot use %s (%s): %s\n", library, what, dlerror());
-  std::abort();
-}
+using libraries::LoadOnFirstUse;
+using libraries::Resolve;
 
-void* Open(const char* library) {
-  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) Missing(library, "not loaded");
-  return handle;
-}
-
-template <class Function>
-void Resolve(void* handle, const char* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(handle, name));
-  if (function == nullptr) Missing(library, name);
-}
+// Resolves every call of a list (the tables' macros) from one library into table.
+#define QVX_RESOLVE_CALLS(CALLS, table, library) \
+  do {                                           \
+    auto& into = table;                          \
+    const char* from = library;                  \
+    void* handle = LoadOnFirstUse(from);         \
+    CALLS(QVX_RESOLVE_ONE)                       \
+  } while (false)
+#define QVX_RESOLVE_ONE(name) Resolve(handle, from, #name, into.name);
 
 }  // namespace
 
 const CairoCalls& Cairo() {
   static const CairoCalls calls = [] {
     CairoCalls table{};
-    void* cairo = Open(kCairo);
-#define QVX_RESOLVE(name) Resolve(cairo, kCairo, #name, table.name);
-    QVX_CAIRO_CALLS(QVX_RESOLVE)
-#undef QVX_RESOLVE
+    QVX_RESOLVE_CALLS(QVX_CAIRO_CALLS, table, kCairo);
     return table;
   }();
   return calls;
@@ -47,14 +39,18 @@ const CairoCalls& Cairo() {
 const FontCalls& Fonts() {
   static const FontCalls calls = [] {
     FontCalls table{};
-    void* fontconfig = Open(kFontconfig);
-    void* freetype = Open(kFreeType);
-#define QVX_RESOLVE(name) Resolve(fontconfig, kFontconfig, #name, table.name);
-    QVX_FONTCONFIG_CALLS(QVX_RESOLVE)
-#undef QVX_RESOLVE
-#define QVX_RESOLVE(name) Resolve(freetype, kFreeType, #name, table.name);
-    QVX_FREETYPE_CALLS(QVX_RESOLVE)
-#undef QVX_RESOLVE
+    QVX_RESOLVE_CALLS(QVX_FONTCONFIG_CALLS, table, kFontconfig);
+    QVX_RESOLVE_CALLS(QVX_FREETYPE_CALLS, table, kFreeType);
+    return table;
+  }();
+  return calls;
+}
+
+const ShapingCalls& Shaping() {
+  static const ShapingCalls calls = [] {
+    ShapingCalls table{};
+    QVX_RESOLVE_CALLS(QVX_HARFBUZZ_CALLS, table, kHarfBuzz);
+    QVX_RESOLVE_CALLS(QVX_FRIBIDI_CALLS, table, kFriBidi);
     return table;
   }();
   return calls;

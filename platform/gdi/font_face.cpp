@@ -110,39 +110,55 @@ struct FontFace::FreeTypeFace {
   }
 };
 
-std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, int weight, bool italic) {
-  static std::mutex cacheMutex;
-  static std::map<std::pair<std::string, int>, std::shared_ptr<const FontFace>> cache;
-  // fontconfig's answer for a request does not change while the process runs, and matching costs
-  // far more than drawing a watermark: each request is matched once.
-  static std::map<std::tuple<std::string, int, bool>, std::shared_ptr<const FontFace>> byRequest;
+// Every installed face for the face's family, weight and slant, best first, with the characters
+// each has; sorted once, on the first character the face lacks.
+struct FontFace::FallbackOrder {
+  FcFontSet* fonts = nullptr;
+  ~FallbackOrder() {
+    if (fonts != nullptr) Fonts().FcFontSetDestroy(fonts);
+  }
+};
+
+struct FontFace::ShapingFace {
+  hb_blob_t* blob = nullptr;
+  hb_face_t* face = nullptr;
+  hb_font_t* font = nullptr;
+  ~ShapingFace() {
+    Shaping().hb_font_destroy(font);
+    Shaping().hb_face_destroy(face);
+    Shaping().hb_blob_destroy(blob);
+  }
+};
+
+namespace {
+
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+FontFace::FontFace() { latinIndices_.fill(kNoGlyph); }
+
+std::shared_ptr<const FontFace> FontFace::Open(const std::string& file, int index, const std::string& family) {
+  static std::map<std::pair<std::string, int>, std::shared_ptr<const FontFace>> byFile;
   static std::atomic<int> nextId{1};
-  const std::string family = base::ToUtf8(faceName);
-  const auto request = std::make_tuple(family, weight, italic);
-  {
-    std::lock_guard cacheLock(cacheMutex);
-    if (auto found = byRequest.find(request); found != byRequest.end()) return found->second;
-  }
-  FileChoice choice;
-  {
-    std::lock_guard lock(FreeTypeMutex());
-    if (!ChooseFile(family, weight, italic, choice) && !ChooseFile("", weight, italic, choice)) return nullptr;
-  }
-  // Requests that fontconfig sends to the same file share one face.
-  const auto key = std::make_pair(choice.file, choice.index);
-  std::lock_guard cacheLock(cacheMutex);
-  if (auto found = cache.find(key); found != cache.end()) return byRequest[request] = found->second;
+  const auto key = std::make_pair(file, index);
+  std::lock_guard cacheLock(CacheMutex());
+  if (auto found = byFile.find(key); found != byFile.end()) return found->second;
 
   std::shared_ptr<FontFace> face(new FontFace);
-  face->latinIndices_.fill(kNoGlyph);
   face->ft_ = std::make_unique<FreeTypeFace>();
   std::lock_guard lock(FreeTypeMutex());
-  if (Library() == nullptr || Fonts().FT_New_Face(Library(), choice.file.c_str(), choice.index, &face->ft_->face) != 0 ||
+  if (Library() == nullptr || Fonts().FT_New_Face(Library(), file.c_str(), index, &face->ft_->face) != 0 ||
       !FT_IS_SCALABLE(face->ft_->face))
     return nullptr;
   FT_Face ft = face->ft_->face;
   Fonts().FT_Select_Charmap(ft, FT_ENCODING_UNICODE);
-  face->family_ = choice.family;
+  face->file_ = file;
+  face->index_ = index;
+  face->family_ = family;
   face->id_ = nextId++;
   FaceMetrics& m = face->metrics_;
   m.unitsPerEm = ft->units_per_EM;
@@ -175,9 +191,30 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
   }
   if (m.underlineThickness <= 0) m.underlineThickness = std::max(1, m.unitsPerEm / 20);
   if (m.strikeoutThickness <= 0) m.strikeoutThickness = m.underlineThickness;
-  cache.emplace(key, face);
-  byRequest.emplace(request, face);
+  byFile.emplace(key, face);
   return face;
+}
+
+std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, int weight, bool italic) {
+  // fontconfig's answer for a request does not change while the process runs, and matching costs
+  // far more than drawing a watermark: each request is matched once.
+  static std::map<std::tuple<std::string, int, bool>, std::shared_ptr<const FontFace>> byRequest;
+  const std::string family = base::ToUtf8(faceName);
+  const auto request = std::make_tuple(family, weight, italic);
+  {
+    std::lock_guard cacheLock(CacheMutex());
+    if (auto found = byRequest.find(request); found != byRequest.end()) return found->second;
+  }
+  FileChoice choice;
+  {
+    std::lock_guard lock(FreeTypeMutex());
+    if (!ChooseFile(family, weight, italic, choice) && !ChooseFile("", weight, italic, choice)) return nullptr;
+  }
+  // Requests that fontconfig sends to the same file share one face.
+  std::shared_ptr<const FontFace> face = Open(choice.file, choice.index, choice.family);
+  if (face == nullptr) return nullptr;
+  std::lock_guard cacheLock(CacheMutex());
+  return byRequest.emplace(request, face).first->second;
 }
 
 FontFace::~FontFace() = default;
@@ -247,5 +284,66 @@ const FontFace::Glyph& FontFace::LoadLocked(unsigned glyph) const {
 int FontFace::Advance(unsigned glyph) const { return Load(glyph).advance; }
 const Path& FontFace::Outline(unsigned glyph) const { return Load(glyph).outline; }
 GlyphBox FontFace::Box(unsigned glyph) const { return Load(glyph).box; }
+
+const FontFace* FontFace::Fallback(char32_t codePoint) const {
+  std::lock_guard lock(fallbackMutex_);
+  if (const auto found = fallbacks_.find(codePoint); found != fallbacks_.end()) return found->second;
+  if (fallbackOrder_ == nullptr) {
+    auto order = std::make_unique<FallbackOrder>();
+    std::lock_guard ftLock(FreeTypeMutex());
+    FcPattern* pattern = Fonts().FcPatternCreate();
+    Fonts().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_.c_str()));
+    Fonts().FcPatternAddInteger(pattern, FC_WEIGHT, Fonts().FcWeightFromOpenType(metrics_.weight));
+    Fonts().FcPatternAddInteger(pattern, FC_SLANT, metrics_.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    Fonts().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    Fonts().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    Fonts().FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    order->fonts = Fonts().FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    Fonts().FcPatternDestroy(pattern);
+    fallbackOrder_ = std::move(order);
+  }
+  const FontFace* chosen = nullptr;
+  const FcFontSet* fonts = fallbackOrder_->fonts;
+  for (int i = 0; fonts != nullptr && chosen == nullptr && i < fonts->nfont; ++i) {
+    const FcPattern* font = fonts->fonts[i];
+    FcCharSet* characters = nullptr;
+    FcBool scalable = FcFalse;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcChar8* family = nullptr;
+    // A pattern's values belong to the pattern: reading them takes no lock.
+    if (Fonts().FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
+        !Fonts().FcCharSetHasChar(characters, codePoint) ||
+        Fonts().FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable ||
+        Fonts().FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    Fonts().FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    Fonts().FcPatternGetString(font, FC_FAMILY, 0, &family);
+    const std::string path = reinterpret_cast<const char*>(file);
+    if (path == file_ && index == index_) continue;
+    const std::shared_ptr<const FontFace> face =
+        Open(path, index, family != nullptr ? reinterpret_cast<const char*>(family) : "");
+    if (face != nullptr && face->GlyphIndex(codePoint) != 0) chosen = face.get();
+  }
+  fallbacks_.emplace(codePoint, chosen);
+  return chosen;
+}
+
+hb_font_t* FontFace::Shaper() const {
+  std::lock_guard lock(mutex_);
+  if (shaping_ == nullptr) {
+    auto shaping = std::make_unique<ShapingFace>();
+    shaping->blob = Shaping().hb_blob_create_from_file(file_.c_str());
+    shaping->face = Shaping().hb_face_create(shaping->blob, static_cast<unsigned>(index_));
+    shaping->font = Shaping().hb_font_create(shaping->face);
+    // Positions in font units, as the outlines are.
+    Shaping().hb_font_set_scale(shaping->font, metrics_.unitsPerEm, metrics_.unitsPerEm);
+    // Shaping with an immutable font is safe from any thread.
+    Shaping().hb_font_make_immutable(shaping->font);
+    shaping_ = std::move(shaping);
+  }
+  return shaping_->font;
+}
 
 }  // namespace qvx::gdi

@@ -1,7 +1,8 @@
 // Installed font faces: fontconfig chooses the file for a face name, weight and slant (with its
 // metric-compatible aliases, so a request for Arial finds a face with Arial's metrics), FreeType
 // reads its metrics and glyph outlines. Every device context measures and draws with these, so
-// printer and raster contexts agree to the unit.
+// printer and raster contexts agree to the unit. A character that a face lacks is drawn from the
+// face fontconfig ranks next that has it, and HarfBuzz shapes text with the same files.
 #pragma once
 
 #include <array>
@@ -14,6 +15,8 @@
 #include <string_view>
 
 #include "gdi/path.h"
+
+struct hb_font_t;
 
 namespace qvx::gdi {
 
@@ -46,6 +49,10 @@ class FontFace {
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
 
+  // The face of the file, shared by every request that fontconfig answers with it; null when
+  // FreeType cannot read it as a scalable face.
+  static std::shared_ptr<const FontFace> Open(const std::string& file, int index, const std::string& family);
+
   const std::string& Family() const { return family_; }
   const FaceMetrics& Metrics() const { return metrics_; }
   // Distinct for every opened face of the process, for naming it in output.
@@ -61,6 +68,13 @@ class FontFace {
   const Path& Outline(unsigned glyph) const;
   GlyphBox Box(unsigned glyph) const;
 
+  // The face that has a glyph for a character this one lacks: the first of the installed faces in
+  // fontconfig's order for this face's family, weight and slant. Null when none has it. Opened
+  // faces stay open for the life of the process, so the pointer stays good.
+  const FontFace* Fallback(char32_t codePoint) const;
+  // The face for HarfBuzz, in font units; made on first use.
+  hb_font_t* Shaper() const;
+
  private:
   struct Glyph {
     int advance = 0;
@@ -68,14 +82,18 @@ class FontFace {
     Path outline;
   };
   struct FreeTypeFace;
+  struct FallbackOrder;
+  struct ShapingFace;
 
-  FontFace() = default;
+  FontFace();
   const Glyph& Load(unsigned glyph) const;
   // With mutex_ held.
   unsigned IndexLocked(char32_t codePoint) const;
   const Glyph& LoadLocked(unsigned glyph) const;
 
   std::unique_ptr<FreeTypeFace> ft_;
+  std::string file_;
+  int index_ = 0;
   std::string family_;
   FaceMetrics metrics_;
   int id_ = 0;
@@ -87,6 +105,11 @@ class FontFace {
   mutable std::unordered_map<char32_t, unsigned> indices_;
   mutable std::vector<int> advances_;  // by glyph, of the glyphs loaded; kNoAdvance for the others
   static constexpr int kNoAdvance = -1;
+  // Apart from mutex_: the search opens other faces and reads their glyphs.
+  mutable std::mutex fallbackMutex_;
+  mutable std::unordered_map<char32_t, const FontFace*> fallbacks_;
+  mutable std::unique_ptr<FallbackOrder> fallbackOrder_;
+  mutable std::unique_ptr<ShapingFace> shaping_;
 };
 
 }  // namespace qvx::gdi

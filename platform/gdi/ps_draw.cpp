@@ -222,22 +222,23 @@ PsDrawingSurface::GlyphSlot PsDrawingSurface::Slot(const FontFace& face, unsigne
 }
 
 void PsDrawingSurface::ShowText(const GlyphRun& run, COLORREF color, const Region* clip) {
-  const FontFace& face = *run.font->face;
-  // New glyphs are taken into the job's fonts only once the page has taken their definitions; the
+  // New glyphs are taken into the job's fonts only once the page has taken their definitions; a
   // face's fonts are copied for that only when the run has a glyph they do not hold yet.
-  const FaceFonts& known = fonts_[face.Id()];
-  std::optional<FaceFonts> grown;
+  std::vector<const FaceFonts*> known(run.faces.size());
+  for (size_t f = 0; f < run.faces.size(); ++f) known[f] = &fonts_[run.faces[f]->Id()];
+  std::vector<std::optional<FaceFonts>> grown(run.faces.size());
   std::string definitions;
   std::vector<GlyphSlot> slots;
   slots.reserve(run.glyphs.size());
   for (size_t i = 0; i < run.glyphs.size(); ++i) {
-    const FaceFonts& current = grown ? *grown : known;
+    const size_t f = run.faceOf.empty() ? 0 : run.faceOf[i];
+    const FaceFonts& current = grown[f] ? *grown[f] : *known[f];
     if (const GlyphSlot* found = current.Find(run.glyphs[i])) {
       slots.push_back(*found);
       continue;
     }
-    if (!grown) grown = known;
-    slots.push_back(Slot(face, run.glyphs[i], run.characters[i], definitions, *grown));
+    if (!grown[f]) grown[f] = *known[f];
+    slots.push_back(Slot(*run.faces[f], run.glyphs[i], run.characters[i], definitions, *grown[f]));
   }
 
   std::string out;
@@ -245,21 +246,28 @@ void PsDrawingSurface::ShowText(const GlyphRun& run, COLORREF color, const Regio
   BeginClip(out, clip);
   SetColor(out, color);
   const PathPoint along = run.Along();
+  const PathPoint down = run.Down();
   const double em = run.font->em;
   const std::string matrix =
       " [" + Num(em * run.font->xScale) + " 0 0 " + Num(-em) + " 0 0] Qsf\n";
+  auto faceOf = [&](size_t i) { return run.faceOf.empty() ? 0 : run.faceOf[i]; };
+  auto riseOf = [&](size_t i) { return run.rises.empty() ? 0.0 : run.rises[i]; };
+  // Each show takes the glyphs of one font that sit at one height.
   for (size_t start = 0; start < slots.size();) {
     size_t end = start;
     std::vector<int> codes;
-    while (end < slots.size() && slots[end].font == slots[start].font) codes.push_back(slots[end++].code);
-    const std::string font = FontName(face.Id(), slots[start].font) + matrix;
+    while (end < slots.size() && slots[end].font == slots[start].font && faceOf(end) == faceOf(start) &&
+           riseOf(end) == riseOf(start))
+      codes.push_back(slots[end++].code);
+    const std::string font = FontName(run.faces[faceOf(start)]->Id(), slots[start].font) + matrix;
     if (state_.font != font) {
       out += font;
       state_.font = font;
     }
     const double offset = run.offsets[start];
-    const std::string position = ' ' + Num(run.origin.x + along.x * offset) + ' ' +
-                                 Num(run.origin.y + along.y * offset) + ' ' + Num(run.font->angle);
+    const double rise = riseOf(start);
+    const std::string position = ' ' + Num(run.origin.x + along.x * offset - down.x * rise) + ' ' +
+                                 Num(run.origin.y + along.y * offset - down.y * rise) + ' ' + Num(run.font->angle);
     out += StringLiteral(codes);
     if (run.explicitOffsets) {
       out += " [";
@@ -278,7 +286,9 @@ void PsDrawingSurface::ShowText(const GlyphRun& run, COLORREF color, const Regio
     out += "Qf\n";
   }
   EndClip(out, clip);
-  if (sink_(out) && grown) fonts_[face.Id()] = std::move(*grown);
+  if (!sink_(out)) return;
+  for (size_t f = 0; f < run.faces.size(); ++f)
+    if (grown[f]) fonts_[run.faces[f]->Id()] = std::move(*grown[f]);
 }
 
 }  // namespace qvx::gdi

@@ -106,7 +106,7 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl
   }
   std::shared_ptr<const FontInstance> font = context->Font();
   if (font == nullptr) return FALSE;
-  psizl->cx = TextWidth(*font, {lpString, static_cast<size_t>(c)});
+  psizl->cx = TextWidth(font, {lpString, static_cast<size_t>(c)});
   psizl->cy = font->Height();
   return TRUE;
 }

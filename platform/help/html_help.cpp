@@ -5,6 +5,7 @@
 #include <winbase.h>
 #include <winuser.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -55,6 +56,43 @@ HWND Child(HWND window, const char16_t* type, DWORD style, int id, RECT rect) {
                          nullptr);
 }
 
+// The two panes fill the window at whatever size it is given, so the text breaks its lines within it.
+void FitPanes(HWND window) {
+  RECT client{}, margin{4, 4, 0, 0};
+  GetClientRect(window, &client);
+  MapDialogRect(window, &margin);
+  for (const int id : {kTopicsId, kTextId}) {
+    const HWND pane = GetDlgItem(window, id);
+    RECT rect{};
+    GetWindowRect(pane, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    const LONG right = id == kTextId ? client.right - margin.left : rect.right;
+    const LONG bottom = client.bottom - margin.top;
+    MoveWindow(pane, rect.left, rect.top, std::max<LONG>(right - rect.left, 0), std::max<LONG>(bottom - rect.top, 0), TRUE);
+  }
+}
+
+// A new help window stands beside the window that asked for it: right of it where the desktop has
+// room, else left of it, else against the edge of the desktop on the roomier side, covering as
+// little of it as it can.
+void PlaceBesideCaller(HWND window, HWND caller) {
+  const HWND root = caller != nullptr ? GetAncestor(caller, GA_ROOT) : nullptr;
+  RECT beside{}, own{}, desktop{};
+  if (root == nullptr || !GetWindowRect(root, &beside) || !GetWindowRect(window, &own) ||
+      !GetWindowRect(GetDesktopWindow(), &desktop))
+    return;
+  const LONG width = own.right - own.left;
+  const LONG roomRight = desktop.right - beside.right, roomLeft = beside.left - desktop.left;
+  LONG x = 0;
+  if (roomRight >= width)
+    x = beside.right;
+  else if (roomLeft >= width)
+    x = beside.left - width;
+  else
+    x = roomRight >= roomLeft ? std::max(desktop.left, desktop.right - width) : desktop.left;
+  SetWindowPos(window, nullptr, x, beside.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void ShowTopic(HWND window, const Viewer& viewer, LRESULT index) {
   if (index < 0 || static_cast<size_t>(index) >= viewer.topics.size()) return;
   // The edit control breaks lines at CR LF.
@@ -80,6 +118,9 @@ INT_PTR CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       ShowTopic(window, *viewer, 0);
       return TRUE;
     }
+    case WM_SIZE:
+      FitPanes(window);
+      return TRUE;
     case WM_COMMAND:
       if (viewer != nullptr && LOWORD(wParam) == kTopicsId && HIWORD(wParam) == LBN_SELCHANGE)
         ShowTopic(window, *viewer, SendMessageW(reinterpret_cast<HWND>(lParam), LB_GETCURSEL, 0, 0));
@@ -121,6 +162,7 @@ extern "C" __attribute__((visibility("default"))) HWND WINAPI HtmlHelpW(HWND hwn
     delete owned;
     return nullptr;
   }
+  PlaceBesideCaller(window, hwndCaller);
   ShowWindow(window, SW_SHOW);
   return window;
 }

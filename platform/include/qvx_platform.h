@@ -41,6 +41,11 @@ bool QvxSelectDevmodeOption(DEVMODEW* devmode, std::string_view feature, std::st
 // The plug-in section of a full device mode with this signature and size, or null.
 OEM_DMEXTRAHEADER* QvxFindPluginSection(DEVMODEW* devmode, DWORD signature, DWORD size);
 
+// The UI modules of the printer's driver's plug-ins, as the core driver finds them (the plug-in
+// configuration among the driver's files), in the order of their entries; empty when the printer
+// or its driver cannot be queried or the driver has no plug-ins.
+std::vector<std::filesystem::path> QvxPluginUiModules(HANDLE printer);
+
 // A raster device context: a white page of width by height pixels at `dpi`, reporting itself as a
 // page of that size. Null for a size that cannot be had; DeleteDC frees it.
 HDC QvxCreateRasterDc(int width, int height, int dpi);

@@ -15,6 +15,7 @@
 #include "psdriver/driver_context.h"
 #include "psdriver/plugin_host.h"
 #include "psdriver/ppd_model.h"
+#include "psdriver/query_replies.h"
 
 namespace qvx::psdriver {
 
@@ -31,19 +32,13 @@ OEM_DMPARAM DevmodeParam(HANDLE printer, HMODULE module) {
   return param;
 }
 
-std::u16string PrinterName(HANDLE printer) {
-  const std::vector<BYTE> info = PrinterInfo2(printer);
-  const WCHAR* name = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
-  return name != nullptr ? std::u16string(name) : std::u16string();
-}
-
 }  // namespace
 
 std::optional<DriverContext> OpenDriver(HANDLE printer) {
   const std::optional<DriverFiles> files = QueryDriverFiles(printer);
   if (!files) return std::nullopt;
   DriverContext context;
-  context.printerName = PrinterName(printer);
+  context.printerName = files->printerName;
   context.model = PpdModel::Open(files->dataFile);
   context.helpFile = files->helpFile;
   if (!context.model) return std::nullopt;
@@ -102,19 +97,14 @@ void Merge(HANDLE printer, const DriverContext& context, const DEVMODEW* source,
 }
 
 std::vector<BYTE> PrinterInfo2(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed);
-  if (needed == 0 || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
-  return info;
+  return QueryBlock(
+      [&](BYTE* buffer, DWORD size, DWORD* needed) { return GetPrinterW(printer, 2, buffer, size, needed) != FALSE; });
 }
 
 DevmodeBuffer StoredDevmode(HANDLE printer, DWORD level) {
-  DWORD needed = 0;
-  GetPrinterW(printer, level, nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterW(printer, level, info.data(), needed, &needed)) return {};
+  const std::vector<BYTE> info = QueryBlock(
+      [&](BYTE* buffer, DWORD size, DWORD* needed) { return GetPrinterW(printer, level, buffer, size, needed) != FALSE; });
+  if (info.empty()) return {};
   const DEVMODEW* stored = level == 9 ? reinterpret_cast<const PRINTER_INFO_9W*>(info.data())->pDevMode
                                       : reinterpret_cast<const PRINTER_INFO_8W*>(info.data())->pDevMode;
   return stored != nullptr ? DevmodeBuffer::CopyOf(stored) : DevmodeBuffer();

@@ -13,6 +13,7 @@
 
 #include "base/com_module.h"
 #include "base/unicode.h"
+#include "psdriver/query_replies.h"
 
 namespace qvx::psdriver {
 
@@ -54,17 +55,6 @@ std::u16string WidePath(const std::filesystem::path& path) { return base::FromUt
 
 std::filesystem::path PathOf(const WCHAR* wide) {
   return wide == nullptr ? std::filesystem::path() : std::filesystem::path(base::ToUtf8(wide));
-}
-
-// Sized query, then data; empty on failure.
-template <typename Query>
-std::vector<BYTE> QueryBlock(Query query) {
-  DWORD needed = 0;
-  query(nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<BYTE> block(needed);
-  if (!query(block.data(), needed, &needed)) return {};
-  return block;
 }
 
 // A plug-in stays loaded once it has been loaded, as the spooler keeps a driver's modules: one
@@ -172,6 +162,7 @@ std::optional<DriverFiles> QueryDriverFiles(HANDLE printer) {
   const auto* info3 = reinterpret_cast<const DRIVER_INFO_3W*>(driverInfo.data());
 
   DriverFiles files;
+  if (info2->pPrinterName != nullptr) files.printerName = info2->pPrinterName;
   if (info2->pDriverName != nullptr) files.driverName = info2->pDriverName;
   files.dataFile = PathOf(info3->pDataFile);
   if (info3->pHelpFile != nullptr) files.helpFile = info3->pHelpFile;

@@ -42,6 +42,7 @@ std::vector<std::filesystem::path> SplitDependentFiles(const WCHAR* multiSz);
 
 // What the core driver knows of a printer's driver (GetPrinterW level 2, GetPrinterDriverW level 3).
 struct DriverFiles {
+  std::u16string printerName;
   std::u16string driverName;
   std::filesystem::path dataFile;  // the printer description
   std::u16string helpFile;  // empty when the driver names none

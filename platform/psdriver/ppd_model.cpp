@@ -1,9 +1,16 @@
 #include "psdriver/ppd_model.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+
+#include "base/state_root.h"
 
 // The description reader of libcups is the one the platform offers for PPD files; its functions
 // are marked as superseded by the network printing API, which does not read files.
@@ -53,6 +60,53 @@ void AddGroup(std::vector<PpdFeature>& features, const ppd_group_t& group, bool 
   for (int i = 0; i < group.num_subgroups; ++i) AddGroup(features, group.subgroups[i], installable);
 }
 
+// A description of the state root: an installed driver's, which this platform's programs keep.
+bool InstalledDescription(const std::filesystem::path& file) {
+  const std::string root = base::StateRoot().lexically_normal().string();
+  const std::string path = file.lexically_normal().string();
+  return path.size() > root.size() && path.starts_with(root) && (root.ends_with('/') || path[root.size()] == '/');
+}
+
+std::filesystem::path CompiledFile(const std::filesystem::path& file) {
+  return file.string() + std::string(PpdModel::kCompiledSuffix);
+}
+
+std::shared_ptr<const PpdModel> ReadCompiled(const std::filesystem::path& file, const PpdStamp& stamp) {
+  const int fd = ::open(CompiledFile(file).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::string bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t read = 0;
+    while (read < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + read, bytes.size() - read);
+      if (n <= 0) break;
+      read += static_cast<size_t>(n);
+    }
+    bytes.resize(read);
+  }
+  ::close(fd);
+  return PpdModel::FromCompiled(bytes, file, stamp);
+}
+
+// Written whole under a name of its own and then renamed, so that a reader never sees half of it.
+// A compiled form that cannot be written only costs later processes a reading of the description.
+void WriteCompiled(const PpdModel& model, const std::filesystem::path& file, const PpdStamp& stamp) {
+  const std::string bytes = model.Compile(stamp);
+  std::string temporary = CompiledFile(file).string() + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 || written != bytes.size() || ::rename(temporary.c_str(), CompiledFile(file).c_str()) != 0)
+    ::unlink(temporary.c_str());
+}
+
 PpdFeature PagePerSheetFeature() {
   PpdFeature feature;
   feature.keyword = kPagePerSheetFeature;
@@ -75,22 +129,25 @@ const PpdOption* PpdFeature::FindOption(std::string_view keyword) const {
 
 std::shared_ptr<const PpdModel> PpdModel::Open(const std::filesystem::path& file) {
   struct Read {
-    std::filesystem::file_time_type written;
-    std::uintmax_t size;
+    PpdStamp stamp;
     std::shared_ptr<const PpdModel> model;
   };
   static std::mutex mutex;
   static std::map<std::filesystem::path, Read> cache;
-  std::error_code ec;
-  const auto written = std::filesystem::last_write_time(file, ec);
-  const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(file, ec);
-  if (ec) return nullptr;
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return nullptr;
+  const PpdStamp stamp{static_cast<std::uint64_t>(info.st_size),
+                       std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
   std::lock_guard lock(mutex);
-  if (const auto found = cache.find(file); found != cache.end() && found->second.written == written &&
-                                           found->second.size == size)
+  if (const auto found = cache.find(file); found != cache.end() && found->second.stamp == stamp)
     return found->second.model;
-  std::shared_ptr<const PpdModel> model = PpdModel::Read(file);
-  if (model) cache[file] = {written, size, model};
+  const bool installed = InstalledDescription(file);
+  std::shared_ptr<const PpdModel> model = installed ? ReadCompiled(file, stamp) : nullptr;
+  if (!model) {
+    model = PpdModel::Read(file);
+    if (model && installed) WriteCompiled(*model, file, stamp);
+  }
+  if (model) cache[file] = {stamp, model};
   return model;
 }
 

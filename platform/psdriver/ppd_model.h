@@ -1,9 +1,11 @@
 // The printer description (PPD) as the core driver sees it: features with their options and
 // defaults, global attributes, page sizes with their imageable areas, and each option's PostScript
-// code for the document setup. Read once through libcups; the model itself is immutable and may
-// be shared between threads. Internal to the platform.
+// code for the document setup. Read through libcups once, then kept compiled beside a description
+// of the state root; the model itself is immutable and may be shared between threads. Internal to
+// the platform.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -32,6 +34,8 @@ struct PpdOption {
   std::string keyword;
   std::string text;  // the translation string, or the keyword when there is none
   std::string code;  // PostScript (or PJL for Jcl) to select it; empty for synthesized options
+
+  bool operator==(const PpdOption&) const = default;
 };
 
 struct PpdFeature {
@@ -39,12 +43,13 @@ struct PpdFeature {
   std::string text;
   std::string defaultOption;  // keyword of the description's default (the first option if none)
   std::vector<PpdOption> options;
-  bool installable = false;   // declared in the InstallableOptions group
-  bool synthesized = false;   // added by the core driver (kPagePerSheetFeature)
+  bool installable = false;  // declared in the InstallableOptions group
+  bool synthesized = false;  // added by the core driver (kPagePerSheetFeature)
   CodeSection section = CodeSection::Any;
-  float order = 0;            // *OrderDependency order, for sorting the setup code
+  float order = 0;  // *OrderDependency order, for sorting the setup code
 
   const PpdOption* FindOption(std::string_view keyword) const;
+  bool operator==(const PpdFeature&) const = default;
 };
 
 // Dimensions in PostScript points (1/72 inch), origin at the bottom left of the sheet.
@@ -56,14 +61,35 @@ struct PpdPageSize {
   float bottom = 0;
   float right = 0;
   float top = 0;
+
+  bool operator==(const PpdPageSize&) const = default;
+};
+
+// Which version of a description file a model was read from.
+struct PpdStamp {
+  std::uint64_t size = 0;
+  std::int64_t writtenNs = 0;  // modification time, in nanoseconds
+
+  bool operator==(const PpdStamp&) const = default;
 };
 
 class PpdModel {
  public:
   // Null when the file cannot be read or is not a printer description.
   // Read once per process while the file stays the same (its time and size): every device mode
-  // and every job of a process asks for its printer's description.
+  // and every job of a process asks for its printer's description. A description below the state
+  // root (an installed driver's) is compiled beside it on its first reading (file + kCompiledSuffix)
+  // and read from there by later processes while the description stays the same, so that a job
+  // neither parses it again nor loads libcups.
   static std::shared_ptr<const PpdModel> Open(const std::filesystem::path& file);
+
+  static constexpr std::string_view kCompiledSuffix = ".compiled";
+  // The compiled form of the model read from the description `stamp` names (ppd_compiled.cpp).
+  std::string Compile(const PpdStamp& stamp) const;
+  // The model back from its compiled form for `file`; null when the bytes are damaged, of another
+  // version of this format, or compiled from another version of the description.
+  static std::shared_ptr<const PpdModel> FromCompiled(std::string_view bytes, const std::filesystem::path& file,
+                                                      const PpdStamp& stamp);
 
   const std::filesystem::path& File() const { return file_; }
 
@@ -85,8 +111,11 @@ class PpdModel {
   // the keyword does not have that form.
   static std::optional<std::pair<int, int>> ParseResolution(std::string_view keyword);
 
+  bool operator==(const PpdModel&) const = default;
+
  private:
   PpdModel() = default;
+  // Through libcups.
   static std::shared_ptr<const PpdModel> Read(const std::filesystem::path& file);
 
   std::filesystem::path file_;

@@ -52,4 +52,19 @@ inline HRESULT CopyOut(std::string_view bytes, void* output, DWORD cbSize, PDWOR
   return CopyOut(bytes.data(), bytes.size(), output, cbSize, pcbNeeded);
 }
 
+// The answer of a query that takes a buffer, its size and where to say the size it needs
+// (GetPrinterW, GetPrinterDriverW, ...); empty on failure. Most answers fit a first block of a few
+// kilobytes, so the query runs once; a larger one runs again with the size it asked for.
+template <typename Query>
+std::vector<BYTE> QueryBlock(Query query) {
+  constexpr DWORD kFirstBlock = 4096;
+  std::vector<BYTE> block(kFirstBlock);
+  DWORD needed = 0;
+  if (query(block.data(), kFirstBlock, &needed)) return block;
+  if (needed <= kFirstBlock) return {};
+  block.assign(needed, 0);
+  if (!query(block.data(), needed, &needed)) return {};
+  return block;
+}
+
 }  // namespace qvx::psdriver

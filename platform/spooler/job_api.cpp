@@ -291,11 +291,9 @@ extern "C" BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE
   PrinterRecord printer;
   JobRecord job;
   if (const DWORD found = FindPrinterJob(*handle, JobId, &printer, &job); found != ERROR_SUCCESS) return Fail(found);
-  std::vector<JobRecord> jobs;
-  ListJobs(printer.name, &jobs);
-  DWORD position = 1;
-  while (position <= jobs.size() && jobs[position - 1].id != JobId) ++position;
-  return PackJobs({job}, position, printer, Level, pJob, cbBuf, pcbNeeded);
+  DWORD before = 0;
+  if (CountJobsBefore(printer.name, JobId, &before) != ERROR_SUCCESS) before = 0;
+  return PackJobs({job}, before + 1, printer, Level, pJob, cbBuf, pcbNeeded);
 }
 
 extern "C" BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,

@@ -335,6 +335,16 @@ DWORD ListJobs(std::u16string_view printer, std::vector<JobRecord>* jobs) {
   });
 }
 
+DWORD CountJobsBefore(std::u16string_view printer, DWORD id, DWORD* count) {
+  return ReadSpool([&](sqlite3* db) {
+    Query query(db,
+                "SELECT COUNT(*) FROM jobs WHERE printer IN (SELECT name FROM printers WHERE folded = ?) AND id < ?");
+    query.Bind(1, FoldSpoolName(printer)).Bind(2, int64_t(id));
+    *count = query.Next() ? DWORD(query.Number(0)) : 0;
+    return query.ok() ? DWORD(ERROR_SUCCESS) : DWORD(ERROR_CANTREAD);
+  });
+}
+
 namespace {
 
 DWORD UpdateJobRow(sqlite3* db, const JobRecord& job) {

@@ -101,6 +101,9 @@ DWORD InsertJob(JobRecord* job, const std::function<DWORD(DWORD id)>& whileInser
 DWORD FindJob(DWORD id, JobRecord* job);
 // In id order; all printers' when `printer` is empty.
 DWORD ListJobs(std::u16string_view printer, std::vector<JobRecord>* jobs);
+// How many of the printer's jobs come before the job `id` in that order (its queue position less
+// one), counted in the index without reading the jobs.
+DWORD CountJobsBefore(std::u16string_view printer, DWORD id, DWORD* count);
 DWORD UpdateJob(const JobRecord& job);
 // Makes a job that is still spooling or printing interrupted, with the reason; ERROR_SUCCESS when
 // it was, ERROR_INVALID_PRINTER_STATE when it had ended meanwhile.

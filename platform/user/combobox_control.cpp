@@ -10,6 +10,7 @@
 #include "user/list_model.h"
 #include "user/message_queue.h"
 #include "user/window.h"
+#include "user/window_painting.h"
 
 namespace qvx::user {
 
@@ -26,6 +27,8 @@ struct ComboData : ControlData {
   bool measured = false;
   DWORD editStart = 0;
   DWORD editEnd = 0;
+  // The owner-drawn entries as last drawn; drawn again after the control has been repainted.
+  std::vector<std::vector<unsigned char>> entryPictures;
 };
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
@@ -73,6 +76,7 @@ void Paint(Window& window) {
   const HDC dc = BeginPaint(hwnd, &paint);
   if (dc == nullptr) return;
   const DWORD style = StyleOf(hwnd);
+  DataOf<ComboData>(window).entryPictures.clear();
   PaintBackground(hwnd, dc, WM_CTLCOLOREDIT);
   RECT client{};
   GetClientRect(hwnd, &client);
@@ -281,16 +285,19 @@ void ChooseComboBoxItem(HWND hwnd, int index) {
 }
 
 std::vector<std::vector<unsigned char>> ComboBoxPictures(HWND hwnd) {
-  std::vector<std::vector<unsigned char>> pictures;
   const std::shared_ptr<Window> window = FindWindow(hwnd);
-  if (window == nullptr || !OwnerDrawn(StyleOf(hwnd))) return pictures;
+  if (window == nullptr || !OwnerDrawn(StyleOf(hwnd))) return {};
+  // A pending repaint comes first: whatever made it may have changed the entries' look.
+  PaintNow(hwnd);
   ComboData& data = DataOf<ComboData>(*window);
+  if (data.entryPictures.size() == static_cast<size_t>(data.model.Count())) return data.entryPictures;
   RECT client{};
   GetClientRect(hwnd, &client);
+  data.entryPictures.clear();
   for (int i = 0; i < data.model.Count(); ++i)
-    pictures.push_back(EntryPicture(hwnd, ODT_COMBOBOX, static_cast<UINT>(i), data.model[i].data, client.right,
-                                    data.itemHeight));
-  return pictures;
+    data.entryPictures.push_back(EntryPicture(hwnd, ODT_COMBOBOX, static_cast<UINT>(i), data.model[i].data,
+                                              client.right, data.itemHeight));
+  return data.entryPictures;
 }
 
 }  // namespace qvx::user

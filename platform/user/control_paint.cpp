@@ -7,6 +7,7 @@
 
 #include "gdi/raster_dc.h"
 #include "user/message_queue.h"
+#include "user/window_painting.h"
 
 namespace qvx::user {
 
@@ -60,6 +61,8 @@ bool OwnerDraw(HWND control, HDC dc, UINT type, UINT item, UINT state, const REC
 std::vector<unsigned char> EntryPicture(HWND control, UINT type, UINT item, ULONG_PTR data, int width, int height) {
   const HDC dc = gdi::CreateRasterDc(std::max(width, 1), std::max(height, 1), 96);
   if (dc == nullptr) return {};
+  // The owner draws with the control's font selected, as it does on the control itself.
+  SelectObject(dc, FontOf(control));
   OwnerDraw(control, dc, type, item, 0, RECT{0, 0, width, height}, data);
   std::vector<unsigned char> png = gdi::RasterPngBytes(dc);
   DeleteDC(dc);

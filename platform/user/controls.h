@@ -41,6 +41,8 @@ std::vector<int> TrackbarTicks(HWND control);
 void UpDownRange(HWND control, int* low, int* high, int* position);
 void ChooseUpDownPosition(HWND control, int position);
 
+// The height of one row of tabs.
+constexpr int kTabRowHeight = 22;
 std::vector<std::u16string> TabTitles(HWND control);
 int TabSelection(HWND control);
 void ChooseTab(HWND control, int index);

@@ -9,6 +9,7 @@
 #include "user/dialog_box.h"
 #include "user/dialog_state.h"
 #include "user/dialog_template.h"
+#include "user/display_link.h"
 #include "user/message_queue.h"
 #include "user/window.h"
 #include "user/window_create.h"
@@ -115,6 +116,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, 
     placed = {client.left, client.top, client.right + frame.left + frame.right, client.bottom + frame.top + frame.bottom};
   } else {
     const HWND owner = parent != nullptr ? RootOf(parent) : nullptr;
+    // Placed on the desktop a display shows, whose size it tells when it is reached.
+    ConnectDisplay();
     const SIZE size{client.right - client.left + frame.left + frame.right,
                     client.bottom - client.top + frame.top + frame.bottom};
     const POINT origin = DialogOrigin(dialog, POINT{client.left, client.top}, size, owner);

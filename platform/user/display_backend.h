@@ -32,12 +32,14 @@ struct ControlState {
   // titles.
   std::vector<std::u16string> items;
   std::vector<int> selected;  // selected entries, ascending; the current tab
+  bool toggles = false;       // a list box each click of which toggles one entry (LBS_MULTIPLESEL)
   int rangeMin = 0;           // up-down and trackbar
   int rangeMax = 0;
   int position = 0;
   std::vector<int> ticks;  // trackbar: the values that carry a tick
-  // For pictures a window paints itself (owner-drawn statics and buttons, windows of a program's
-  // own classes): the PNG its own paint code made. Empty for the other kinds.
+  // For pictures a window paints itself (owner-drawn statics and buttons, statics whose procedure
+  // the program replaced, windows of a program's own classes) and for the face of an owner-drawn
+  // combo box: the PNG its own paint code made. Empty for the other kinds.
   std::vector<unsigned char> png;
   // For owner-drawn list and combo box entries: each entry's PNG, in the order of `items`.
   std::vector<std::vector<unsigned char>> itemPngs;

@@ -23,7 +23,7 @@ struct ListBoxData : ControlData {
   int current = -1;  // the selection of a single-selection list; the caret of the others
   int top = 0;
   int itemHeight = kItemHeight;
-  int horizontalExtent = 0;  // how far the entries may be scrolled sideways, in pixels
+  int horizontalExtent = 0;  // pixels a person can scroll across; the list keeps it for its owner
   bool measured = false;
 };
 
@@ -213,11 +213,6 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case LB_GETITEMHEIGHT:
       return data.itemHeight;
-    case LB_SETHORIZONTALEXTENT:
-      data.horizontalExtent = static_cast<int>(wParam);
-      return 0;
-    case LB_GETHORIZONTALEXTENT:
-      return data.horizontalExtent;
     case LB_GETITEMRECT: {
       if (!model.Valid(index) || lParam == 0) return LB_ERR;
       RECT client{};
@@ -226,10 +221,32 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
                                           (index - data.top + 1) * data.itemHeight};
       return 0;
     }
+    case LB_GETHORIZONTALEXTENT:
+      return data.horizontalExtent;
+    case LB_SETHORIZONTALEXTENT:
+      data.horizontalExtent = static_cast<int>(wParam);
+      return 0;
+    case LB_ITEMFROMPOINT: {
+      // The nearest entry in the low word; the high word is 1 for a point outside the client area.
+      if (model.Count() == 0) return MAKELONG(0, 1);
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const int row = std::clamp(data.top + point.y / data.itemHeight, 0, model.Count() - 1);
+      return MAKELONG(row, PtInRect(&client, point) ? 0 : 1);
+    }
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
       const int row = data.top + GET_Y_LPARAM(lParam) / data.itemHeight;
       if (!model.Valid(row)) return 0;
+      if ((style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == LBS_MULTIPLESEL) {
+        // Each click of a plain multiple-selection list turns one entry on or off.
+        model[row].selected = !model[row].selected;
+        data.current = row;
+        Changed(hwnd);
+        Notify(hwnd, LBN_SELCHANGE);
+        return 0;
+      }
       ChooseListBoxItems(hwnd, {row});
       return 0;
     }

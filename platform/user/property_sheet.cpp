@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "user/controls.h"
 #include "user/dialog_box.h"
 #include "user/message_queue.h"
 #include "user/window.h"
@@ -459,8 +460,9 @@ HWND BuildSheet(Sheet& sheet, const PROPSHEETHEADERW& header, const std::u16stri
     sheet.area = {0, 0, page.cx, page.cy};
     bottom = page.cy;
   } else {
-    const HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kMargin, kMargin,
-                                     page.cx + 8, page.cy + kTabHeight + 4, window,
+    // Tabs that do not fit the page's width wrap onto more rows, and the page moves down under them.
+    const HWND tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_MULTILINE, kMargin,
+                                     kMargin, page.cx + 8, page.cy + kTabHeight + 4, window,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTabId)), nullptr, nullptr);
     for (size_t i = 0; i < sheet.pages.size(); ++i) {
       TCITEMW item{};
@@ -468,8 +470,10 @@ HWND BuildSheet(Sheet& sheet, const PROPSHEETHEADERW& header, const std::u16stri
       item.pszText = sheet.pages[i]->title.data();
       Send(tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
-    sheet.area = {kMargin + 4, kMargin + kTabHeight, kMargin + 4 + page.cx, kMargin + kTabHeight + page.cy};
-    bottom = kMargin + page.cy + kTabHeight + 4;
+    const int strip = kTabHeight + (static_cast<int>(Send(tab, TCM_GETROWCOUNT, 0, 0)) - 1) * kTabRowHeight;
+    MoveWindow(tab, kMargin, kMargin, page.cx + 8, page.cy + strip + 4, FALSE);
+    sheet.area = {kMargin + 4, kMargin + strip, kMargin + 4 + page.cx, kMargin + strip + page.cy};
+    bottom = kMargin + page.cy + strip + 4;
   }
   const bool help = (header.dwFlags & PSH_HASHELP) != 0 ||
                     std::any_of(sheet.pages.begin(), sheet.pages.end(),

@@ -1,9 +1,11 @@
 // The tab control class: titled tabs, the current one, and TCN_SELCHANGING (which the parent may
-// refuse) and TCN_SELCHANGE when a person picks another.
+// refuse) and TCN_SELCHANGE when a person picks another. With TCS_MULTILINE, tabs that do not fit
+// the control's width wrap onto further rows above the display area.
 #include <commctrl.h>
 #include <wingdi.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "user/control_paint.h"
 #include "user/controls.h"
@@ -13,8 +15,6 @@
 namespace qvx::user {
 
 namespace {
-
-constexpr int kTabHeight = 22;
 
 struct Tab {
   std::u16string text;
@@ -28,6 +28,31 @@ struct TabData : ControlData {
 
 int TabWidth(const Tab& tab) { return static_cast<int>(tab.text.size()) * 7 + 16; }
 
+// Each tab's place: rows from the top, a tab moving to the next row when the current one is full
+// (a single-line control keeps one row however wide it gets).
+std::vector<RECT> TabPlaces(HWND hwnd, const TabData& data) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const bool multiline = (GetWindowLongPtrW(hwnd, GWL_STYLE) & TCS_MULTILINE) != 0;
+  std::vector<RECT> places;
+  int x = 2;
+  int row = 0;
+  for (const Tab& tab : data.tabs) {
+    const int width = TabWidth(tab);
+    if (multiline && x > 2 && x + width > client.right - 2) {
+      x = 2;
+      ++row;
+    }
+    places.push_back(RECT{x, row * kTabRowHeight, x + width, (row + 1) * kTabRowHeight});
+    x += width;
+  }
+  return places;
+}
+
+int RowCount(const std::vector<RECT>& places) {
+  return places.empty() ? 1 : static_cast<int>(places.back().bottom / kTabRowHeight);
+}
+
 void Paint(Window& window) {
   const HWND hwnd = window.handle;
   PAINTSTRUCT paint;
@@ -37,14 +62,15 @@ void Paint(Window& window) {
   RECT client{};
   GetClientRect(hwnd, &client);
   const TabData& data = DataOf<TabData>(window);
-  Outline(dc, RECT{0, kTabHeight - 1, client.right, client.bottom}, GetSysColor(COLOR_BTNSHADOW));
-  int x = 2;
+  const std::vector<RECT> places = TabPlaces(hwnd, data);
+  Outline(dc, RECT{0, RowCount(places) * kTabRowHeight - 1, client.right, client.bottom}, GetSysColor(COLOR_BTNSHADOW));
   for (size_t i = 0; i < data.tabs.size(); ++i) {
-    const RECT tab{x, static_cast<int>(i) == data.current ? 0 : 2, x + TabWidth(data.tabs[i]), kTabHeight};
-    FillColour(dc, tab, static_cast<int>(i) == data.current ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
+    const bool current = static_cast<int>(i) == data.current;
+    RECT tab = places[i];
+    if (!current) tab.top += 2;
+    FillColour(dc, tab, current ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
     Outline(dc, tab, GetSysColor(COLOR_BTNSHADOW));
     Label(dc, data.tabs[i].text, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE, IsWindowEnabled(hwnd) != FALSE);
-    x = tab.right;
   }
   EndPaint(hwnd, &paint);
 }
@@ -112,14 +138,23 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       Changed(hwnd);
       return previous;
     }
+    case TCM_GETROWCOUNT:
+      return RowCount(TabPlaces(hwnd, data));
+    case TCM_GETITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (rect == nullptr || !valid(index)) return FALSE;
+      *rect = TabPlaces(hwnd, data)[static_cast<size_t>(index)];
+      return TRUE;
+    }
     case TCM_ADJUSTRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (rect == nullptr) return 0;
+      const int strip = RowCount(TabPlaces(hwnd, data)) * kTabRowHeight;
       if (wParam != FALSE) {
-        rect->top -= kTabHeight;
+        rect->top -= strip;
         InflateRect(rect, 2, 2);
       } else {
-        rect->top += kTabHeight;
+        rect->top += strip;
         InflateRect(rect, -2, -2);
       }
       return 0;
@@ -131,14 +166,13 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (wParam == VK_RIGHT && valid(data.current + 1)) ChooseTab(hwnd, data.current + 1);
       return 0;
     case WM_LBUTTONDOWN: {
-      int x = 2;
-      for (size_t i = 0; i < data.tabs.size(); ++i) {
-        const int right = x + TabWidth(data.tabs[i]);
-        if (GET_X_LPARAM(lParam) >= x && GET_X_LPARAM(lParam) < right && GET_Y_LPARAM(lParam) < kTabHeight) {
+      const std::vector<RECT> places = TabPlaces(hwnd, data);
+      const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      for (size_t i = 0; i < places.size(); ++i) {
+        if (PtInRect(&places[i], point) != FALSE) {
           ChooseTab(hwnd, static_cast<int>(i));
           break;
         }
-        x = right;
       }
       return 0;
     }

@@ -27,11 +27,23 @@ BOOL Fail(DWORD error) {
 int DesktopWidth() { return desktopWidth; }
 int DesktopHeight() { return desktopHeight; }
 
+// A window placed for a larger desktop (one laid out before the page told its size, or a
+// browser window made smaller) moves back onto the desktop, its top-left corner first.
+static BOOL CALLBACK BringOntoDesktop(HWND top, LPARAM) {
+  RECT rect{};
+  if (IsWindowVisible(top) == FALSE || GetWindowRect(top, &rect) == FALSE) return TRUE;
+  const int x = std::max(0, std::min<int>(rect.left, DesktopWidth() - (rect.right - rect.left)));
+  const int y = std::max(0, std::min<int>(rect.top, DesktopHeight() - (rect.bottom - rect.top)));
+  if (x != rect.left || y != rect.top) SetWindowPos(top, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
 void SetDesktopSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   desktopWidth = width;
   desktopHeight = height;
   MoveWindow(GetDesktopWindow(), 0, 0, width, height, FALSE);
+  EnumWindows(BringOntoDesktop, 0);
 }
 
 HWND CreateRectWindow(const RECT& window, int border) {

@@ -30,6 +30,14 @@ HWND SheetTab(HWND top) {
   return tab != nullptr && IsClass(tab, WC_TABCONTROLW) ? tab : nullptr;
 }
 
+// A static whose window procedure the program replaced paints itself (a preview in a frame).
+bool PaintedByProgram(HWND hwnd) {
+  const std::shared_ptr<Window> window = FindWindow(hwnd);
+  if (window == nullptr) return false;
+  WindowGuard guard(WindowLock());
+  return window->proc != window->windowClass->proc;
+}
+
 bool IsContainer(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0; }
 
 bool IsLabel(HWND hwnd) {
@@ -92,7 +100,8 @@ std::string KindOf(HWND control) {
       default: return "button";
     }
   }
-  if (IsClass(control, u"Static")) return (style & SS_TYPEMASK) == SS_OWNERDRAW ? "picture" : "static";
+  if (IsClass(control, u"Static"))
+    return (style & SS_TYPEMASK) == SS_OWNERDRAW || PaintedByProgram(control) ? "picture" : "static";
   if (IsClass(control, u"Edit")) return "edit";
   if (IsClass(control, u"ListBox")) return "listbox";
   if (IsClass(control, u"ComboBox")) return "combobox";
@@ -130,12 +139,15 @@ ControlState BuildControlState(HWND control) {
   if (state.kind == "listbox") {
     state.items = ListBoxItems(control);
     state.selected = ListBoxSelection(control);
+    state.toggles = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == LBS_MULTIPLESEL;
     state.itemPngs = ListBoxPictures(control);
   }
   if (state.kind == "combobox") {
     state.items = ComboBoxItems(control);
     if (const int current = ComboBoxSelection(control); current >= 0) state.selected = {current};
     state.itemPngs = ComboBoxPictures(control);
+    // An owner-drawn face shows its current entry as the owner drew it.
+    if (!state.itemPngs.empty()) state.png = ClientPng(control);
     state.readOnly = (style & 3) == CBS_DROPDOWNLIST;
   }
   if (state.kind == "listview") {

@@ -64,7 +64,7 @@ TEST(DocumentEvents, CellEscapesThatCannotBeReadAreRefused) {
   // A payload of the minimum size with the device mode behind it, its reference at offset 36.
   std::vector<BYTE> payload(96 + sizeof(DEVMODEW), 0);
   const auto setReference = [&](DWORD offset) {
-    std::memcpy(payload.data() + panelkit::kPageCellDevmodeOffset, &offset, sizeof offset);
+    std::memcpy(payload.data() + kPageCellDevmodeOffset, &offset, sizeof offset);
   };
   struct Case {
     int size;

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <winuser.h>
 
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "devmode_defaults.h"
 #include "installed_printer.h"
 #include "registry/current_user.h"
+#include "watermark_list.h"
 #include "watermark_store.h"
 
 namespace {
@@ -131,6 +133,43 @@ TEST_F(WatermarkStoreTest, NoLibraryCountsZero) {
   EXPECT_EQ(panelkit::CountWatermarks(printer_.handle), 0u);
   EXPECT_FALSE(panelkit::DeleteWatermark(printer_.handle, u"Draft"));
   EXPECT_EQ(panelkit::ReadWatermarkCounter(printer_.handle), 0u);
+}
+
+// The list is appended to, never emptied, and its horizontal extent follows the longest name.
+TEST_F(WatermarkStoreTest, FillWatermarkListAppendsTheLibraryInItsOrder) {
+  const HWND list = CreateWindowExW(0, u"ListBox", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, list);
+  const auto items = [list] {
+    std::vector<std::u16string> texts;
+    const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      WCHAR text[256] = {};
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      texts.emplace_back(text);
+    }
+    return texts;
+  };
+  EXPECT_FALSE(panelkit::FillWatermarkList(printer_.handle, list)) << "no library yet";
+  EXPECT_TRUE(items().empty());
+
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"(kept)"));
+  ASSERT_TRUE(Save(printer_.handle, Named(u"Draft")));
+  ASSERT_TRUE(panelkit::DeleteWatermark(printer_.handle, u"Draft"));
+  EXPECT_TRUE(panelkit::FillWatermarkList(printer_.handle, list)) << "an empty library";
+  EXPECT_EQ(std::vector<std::u16string>{u"(kept)"}, items());
+
+  const std::u16string longest(127, u'w');
+  for (const std::u16string& name : {std::u16string(u"Draft"), longest, std::u16string(u"Memo")})
+    ASSERT_TRUE(Save(printer_.handle, Named(name)));
+  EXPECT_TRUE(panelkit::FillWatermarkList(printer_.handle, list));
+  std::vector<std::u16string> expected{u"(kept)"};
+  for (const std::u16string& name : Names()) expected.push_back(name);
+  EXPECT_EQ(expected, items());
+  const LRESULT wide = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
+  EXPECT_EQ(panelkit::WatermarkNameExtent(list, 127), wide);
+  EXPECT_GT(wide, panelkit::WatermarkNameExtent(list, 5));
+  EXPECT_GT(panelkit::WatermarkNameExtent(list, 5), 0);
+  DestroyWindow(list);
 }
 
 // Several processes saving into one hive at once lose no watermark; the counter may be off, which

@@ -27,7 +27,8 @@ constexpr Slider kSliders[] = {{IDC_BALANCE_CYAN, &ColorSettings::balanceCyan},
 void Show(HWND dialog, const ColorSettings& work) {
   for (const Slider& slider : kSliders) {
     const HWND control = GetDlgItem(dialog, slider.id);
-    SendMessageW(control, TBM_SETRANGE, TRUE, MAKELPARAM(kLowest, kHighest));
+    // The range travels as two 16-bit halves, the lowest value in its two's complement.
+    SendMessageW(control, TBM_SETRANGE, TRUE, MAKELPARAM(static_cast<WORD>(kLowest), kHighest));
     SendMessageW(control, TBM_SETLINESIZE, 0, 1);
     SendMessageW(control, TBM_SETPAGESIZE, 0, 1);
     SendMessageW(control, TBM_SETTICFREQ, 1, 0);

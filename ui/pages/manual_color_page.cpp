@@ -31,7 +31,7 @@ bool Usable(const SheetContext* context) {
          context->sheetParams->hOEMHeap != nullptr && context->sheetParams->hPrinter != nullptr;
 }
 
-// What the page's commands need besides: an inert page opens no dialog.
+// What the page's commands need as well; an inert page opens no dialog.
 bool Editable(const SheetContext* context) {
   return Usable(context) && context->sheetParams->pPublicDM != nullptr && context->coreUi != nullptr;
 }

@@ -15,6 +15,7 @@
 #include "sheet_context.h"
 #include "sheet_pages.h"
 #include "ui_plugin.h"
+#include "watermark_page.h"
 #include "work_devmode.h"
 
 namespace panelkit {
@@ -41,7 +42,7 @@ bool HasManualColor(IPrintCoreUI2* coreUi, POEMUIOBJ object) {
 // In sheet order; the About page comes last and its add decides the result.
 constexpr DocumentPage kDocumentPages[] = {
     {IDD_OUTPUT_OPTIONS, HasOutputOptions, OutputOptionsPageProc},
-    {106, Always, nullptr},            // Watermark
+    {IDD_WATERMARK, Always, WatermarkPageProc},
     {IDD_MANUAL_COLOR, HasManualColor, ManualColorPageProc},
     {IDD_PROFILES, Always, ProfilesPageProc},
 };

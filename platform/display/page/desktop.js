@@ -313,7 +313,7 @@
           if (!option) return;
           const index = Number(option.dataset.index);
           let chosen = [index];
-          if (event.ctrlKey || event.metaKey) {
+          if (control.state.toggles || event.ctrlKey || event.metaKey) {
             chosen = control.state.selected.includes(index)
               ? control.state.selected.filter((i) => i !== index) : [...control.state.selected, index].sort((a, b) => a - b);
           } else if (event.shiftKey && control.state.selected.length) {
@@ -483,10 +483,25 @@
         [...element.children].forEach((option, index) => {
           option.setAttribute('aria-selected', String(s.selected.includes(index)));
         });
+        if (s.toggles) element.setAttribute('aria-multiselectable', 'true');
         element.setAttribute('aria-disabled', String(disabled));
         break;
       case 'droplist':
-        fillOptions(element, s.items, 'option', (option, text) => { option.textContent = text; });
+        // Owner-drawn entries show the pictures their window painted; the text stays their name.
+        element.classList.toggle('owner-drawn', Boolean(s.itemPngs));
+        fillOptions(element, s.items, 'option', (option, text, index) => {
+          if (!s.itemPngs || !s.itemPngs[index]) {
+            option.textContent = text;
+            return;
+          }
+          const picture = document.createElement('img');
+          picture.alt = '';
+          picture.src = pngSource(s.itemPngs[index]);
+          const name = document.createElement('span');
+          name.className = 'entry-name';
+          name.textContent = text;
+          option.replaceChildren(picture, name);
+        });
         element.selectedIndex = s.selected.length ? s.selected[0] : -1;
         element.disabled = disabled;
         comboPicture(control, s);
@@ -563,7 +578,7 @@
       view.sheetTabs.className = 'tablist control';
       view.sheetTabs.setAttribute('role', 'tablist');
       view.sheetTabs.style.left = '6px';
-      view.sheetTabs.style.right = '6px';  // the sheet's width holds the tabs; they narrow to fit
+      view.sheetTabs.style.right = '6px';  // the sheet's width holds the tabs; more go on another row
       view.sheetTabs.style.top = '6px';
       view.sheetTabs.addEventListener('click', (event) => {
         const tab = event.target.closest('[role="tab"]');

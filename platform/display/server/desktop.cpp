@@ -65,7 +65,9 @@ int64_t Side(const json& message, const char* field) {
 }  // namespace
 
 uint64_t Desktop::AddProgram(std::shared_ptr<Peer> program) {
-  if (desktopSize_) program->Send(desktopSize_);
+  // A program learns the desktop's size at once, or that no page has told it yet.
+  static const auto unknown = Message({{"t", "desktop"}});
+  program->Send(desktopSize_ ? desktopSize_ : unknown);
   programs_.push_back({nextProgram_, std::move(program)});
   return nextProgram_++;
 }

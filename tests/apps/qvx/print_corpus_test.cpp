@@ -33,6 +33,15 @@ const std::string kManual =
     ".TH SAMPLE 1 \"2026\" \"qvx\" \"Sample Manual\"\n.SH NAME\nsample \\- a page for printing\n.SH DESCRIPTION\n"
     "Every page of a manual carries its header at the top.\n.bp\n.SH SECOND PAGE\nThe second page.\n";
 
+// Plain TeX: two pages with Type 1 fonts, mathematics and a rule, which dvips turns into PostScript.
+const std::string kTeX =
+    "\\hsize=6.5in \\vsize=9in \\parindent=0pt \\font\\big=cmbx12 at 24pt\n"
+    "{\\big First page}\\par\\vskip 12pt\n"
+    "The quick brown fox jumps over the lazy dog. $E = mc^2$ and $\\sum_{i=1}^n i = {n(n+1)\\over 2}$.\n"
+    "\\vfill\\eject\n"
+    "{\\big Second page}\\par\\vskip 12pt\\hrule height 4pt\\vskip 12pt\n"
+    "Plain \\TeX{} set this page; dvips wrote its PostScript.\n\\bye\n";
+
 std::string Svg(int width, int height) {
   const std::string w = std::to_string(width), h = std::to_string(height);
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "pt\" height=\"" + h + "pt\" viewBox=\"0 0 " + w +
@@ -71,6 +80,10 @@ std::vector<Producer> Producers() {
        "rsvg-convert -f pdf -o cairo-wide.pdf wide.svg"},
       {"cairo_ps_wide", "rsvg-convert", "wide.svg", Svg(1843, 680), "cairo-wide.ps",
        "rsvg-convert -f ps -o cairo-wide.ps wide.svg"},
+      {"dvips", "dvips", "story.tex", kTeX, "dvips.ps",
+       "tex -interaction=batchmode story.tex > /dev/null && dvips -q -t letter -o dvips.ps story.dvi"},
+      {"dvips_a4", "dvips", "story.tex", kTeX, "dvips-a4.ps",
+       "tex -interaction=batchmode story.tex > /dev/null && dvips -q -t a4 -o dvips-a4.ps story.dvi"},
       {"cairo_ps_landscape", "rsvg-convert", "landscape.svg", Svg(792, 612), "cairo-landscape.ps",
        "rsvg-convert -f ps -o cairo-landscape.ps landscape.svg"},
   };

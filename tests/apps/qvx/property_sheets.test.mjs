@@ -32,7 +32,7 @@ const documentPages = [
   { tab: 'Advanced', on: () => true },
   { tab: 'Output Options', on: (f) => f.FaxCard === 'True' || 'HasPrintandHold' in f },
   { tab: 'Watermark', on: () => true, pending: true },
-  { tab: 'Manual Color', on: (f) => 'HasManualColorCorrection' in f, pending: true },
+  { tab: 'Manual Color', on: (f) => 'HasManualColorCorrection' in f },
   { tab: 'Profiles', on: () => true, pending: true },
   { tab: 'About', on: () => true },
 ];
@@ -114,15 +114,27 @@ describe('the printing preferences and printer properties',
       return { file, text: fs.readFileSync(file, 'latin1') };
     }
 
+    // Whole on the desktop a person sees, every tab whole on its sheet.
+    async function assertInView(sheet) {
+      const within = (inner, outer) => inner.x >= outer.x - 0.5 && inner.y >= outer.y - 0.5
+        && inner.x + inner.width <= outer.x + outer.width + 0.5 && inner.y + inner.height <= outer.y + outer.height + 0.5;
+      const box = await sheet.boundingBox();
+      assert.ok(within(box, await page.locator('#desktop').boundingBox()), 'the sheet lies on the desktop');
+      for (const tab of await sheet.getByRole('tab').all())
+        assert.ok(within(await tab.boundingBox(), box), `the tab "${await tab.textContent()}" shows whole`);
+    }
+
     it('shows the pages of each printer in their order', async () => {
       for (const [printer, ppd] of [['Demo', 'quorvex-demo.ppd'], ['Basic', 'quorvex-basic.ppd']]) {
         const { program, sheet } = await preferences(printer);
         assertTabOrder(await tabs(sheet), featureDefaults(path.join(sourceDir, 'printers', ppd)));
+        await assertInView(sheet);
         await sheet.getByRole('button', { name: 'Cancel' }).click();
         assert.equal((await program.exited).code, 1);
       }
       const { program, sheet } = await open(['printer', 'properties', 'Demo'], 'Demo Properties');
       assert.deepEqual(await tabs(sheet), ['Device Settings', 'About']);
+      await assertInView(sheet);
       await sheet.getByRole('button', { name: 'Cancel' }).click();
       await program.exited;
     });

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "text_codes.h"
 #include "text_document.h"
 
 namespace {
@@ -40,7 +42,7 @@ TEST(TextDecoding, DetectsUtf8AndFallsBackToWindows1252) {
                                       : TextEncoding::Windows1252;
     for (size_t size = 1; size <= c.bytes.size(); ++size) {
       std::vector<std::u16string> lines;
-      const qvx::LineSink sink = [&](std::u16string&& line) { lines.push_back(std::move(line)); };
+      const qvx::LineSink sink = qvx::CollectLines(lines);
       qvx::LineDecoder decoder(resolved);
       for (size_t at = 0; at < c.bytes.size(); at += size) decoder.Feed(std::string_view(c.bytes).substr(at, size), sink);
       decoder.Finish(sink);
@@ -64,8 +66,48 @@ TEST(TextPages, LongLinesWrapAndFormFeedsStartPages) {
       {"tabs stop every 8 columns", {u"a\tb"}, {{u"a   ", u"    "}, {u"b"}}},
       {"empty lines count", {u"", u"", u"x"}, {{u"", u""}, {u"x"}}},
       {"a trailing form feed adds no page", {u"x\f"}, {{u"x"}}},
+      {"wide characters take two columns", {u"\u4e2d\u6587\u5b57"}, {{u"\u4e2d\u6587", u"\u5b57"}}},
+      {"marks take none and stay with their letter", {u"e\u0301e\u0301e\u0301e\u0301x"},
+       {{u"e\u0301e\u0301e\u0301e\u0301", u"x"}}},
+      {"a character beyond the basic plane is never cut", {u"abc\U0001F600d"}, {{u"abc", u"\U0001F600d"}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(qvx::Paginate({c.lines}, layout), c.pages) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(qvx::Paginate({c.lines}, layout), c.pages) << c.name;
+    // A line that comes in pieces of any size pages the same.
+    for (size_t size = 1; size <= 4; ++size) {
+      std::vector<std::vector<std::u16string>> pages;
+      qvx::TextPager pager(layout, [&](std::vector<std::u16string>&& lines) { pages.push_back(std::move(lines)); });
+      for (const std::u16string& line : c.lines) {
+        for (size_t at = 0; at < line.size(); at += size) pager.Continue(std::u16string_view(line).substr(at, size));
+        pager.EndLine();
+      }
+      pager.Finish();
+      EXPECT_EQ(pages, c.pages) << c.name << " in pieces of " << size;
+    }
+  }
+}
+
+TEST(TextDecoding, AVeryLongLineComesInPiecesCutBetweenCharacters) {
+  // 300 KiB without a line end, of three-byte characters that the pieces of 64 KiB cut, then a
+  // short line.
+  std::string line;
+  while (line.size() < 300 * 1024) line += "\xe4\xb8\xad";
+  const std::string bytes = line + "\nend";
+  std::vector<std::pair<std::string, bool>> pieces;
+  qvx::LineSplitter splitter;
+  const qvx::ByteLineSink sink = [&](std::string_view text, bool lineEnds) { pieces.emplace_back(text, lineEnds); };
+  for (size_t at = 0; at < bytes.size(); at += 64 * 1024) splitter.Feed(std::string_view(bytes).substr(at, 64 * 1024), sink);
+  splitter.Finish(sink);
+  ASSERT_GT(pieces.size(), 3u);
+  std::string joined;
+  for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+    EXPECT_LE(pieces[i].first.size(), 2 * qvx::LineSplitter::kLongLine) << "piece " << i << " held too much";
+    EXPECT_TRUE(qvx::IsUtf8(pieces[i].first)) << "piece " << i << " cuts a character";
+    EXPECT_EQ(pieces[i].second, i + 2 == pieces.size()) << "piece " << i;
+    joined += pieces[i].first;
+  }
+  EXPECT_EQ(joined, line);
+  EXPECT_EQ(pieces.back(), std::make_pair(std::string("end"), true));
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ class DesktopTest : public testing::Test {
   std::shared_ptr<RecordingPeer> first = std::make_shared<RecordingPeer>();
   std::shared_ptr<RecordingPeer> second = std::make_shared<RecordingPeer>();
   std::shared_ptr<RecordingPeer> page = std::make_shared<RecordingPeer>();
+
+  // A program connected, past the desktop's greeting.
+  uint64_t Connect(const std::shared_ptr<RecordingPeer>& program) {
+    const uint64_t id = desktop.AddProgram(program);
+    program->messages.clear();
+    return id;
+  }
 };
 
 TEST_F(DesktopTest, APageOpenedLaterGetsEveryWindowInTheOrderShown) {
@@ -42,7 +49,7 @@ TEST_F(DesktopTest, APageOpenedLaterGetsEveryWindowInTheOrderShown) {
 }
 
 TEST_F(DesktopTest, InputReachesOnlyTheProgramOfItsWindow) {
-  const uint64_t a = desktop.AddProgram(first), b = desktop.AddProgram(second);
+  const uint64_t a = Connect(first), b = Connect(second);
   desktop.AddPage(page);
   desktop.FromProgram(a, Shown(12, "Sheet"));
   desktop.FromProgram(b, Shown(16, "Prompt"));
@@ -54,7 +61,7 @@ TEST_F(DesktopTest, InputReachesOnlyTheProgramOfItsWindow) {
 }
 
 TEST_F(DesktopTest, IgnoresPageMessagesThatNameNoWindowOrNoInput) {
-  const uint64_t a = desktop.AddProgram(first);
+  const uint64_t a = Connect(first);
   desktop.AddPage(page);
   desktop.FromProgram(a, Shown(12, "Sheet"));
   const std::string key = page->messages[0]["key"];
@@ -75,6 +82,9 @@ TEST_F(DesktopTest, AnswersAPingOnTheSameConnection) {
 
 TEST_F(DesktopTest, EveryProgramLearnsTheSizeOfTheDesktopAPageShows) {
   desktop.AddProgram(first);
+  // Told at once that no page has shown a desktop yet, so it need not wait for one.
+  EXPECT_EQ(first->messages, (std::vector<json>{json{{"t", "desktop"}}}));
+  first->messages.clear();
   desktop.AddPage(page);
   for (const char* refused : {R"({"t":"desktop","width":0,"height":600})", R"({"t":"desktop","width":800})",
                               R"({"t":"desktop","width":800,"height":1e9})", R"({"t":"desktop","width":"800","height":600})",

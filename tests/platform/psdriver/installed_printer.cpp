@@ -48,14 +48,18 @@ std::string TestSuffix() {
 }
 
 std::filesystem::path ModuleFolder() {
-  // Panelkit from the build with its help file; a placeholder render module, which these tests never
-  // load.
+  // Panelkit from the build with its help file; the render module too when the program names one
+  // (its printer device contexts load it), else a placeholder that is never loaded.
   const std::filesystem::path folder = qvx::base::StateRoot() / "test-modules";
   if (!std::filesystem::exists(folder / "panelkit.so")) {
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(PANELKIT_PATH, folder / "panelkit.so",
                                std::filesystem::copy_options::overwrite_existing);
+#ifdef JOBSCRIBE_PATH
+    std::filesystem::copy_file(JOBSCRIBE_PATH, folder / "jobscribe.so", std::filesystem::copy_options::overwrite_existing);
+#else
     std::ofstream(folder / "jobscribe.so") << "";
+#endif
     // The help file, when the build made one.
     const std::filesystem::path help = std::filesystem::path(PANELKIT_PATH).parent_path() / "panelkit.chm";
     if (std::filesystem::exists(help)) std::filesystem::copy_file(help, folder / "panelkit.chm");

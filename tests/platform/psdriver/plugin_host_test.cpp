@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <qvx_platform.h>
 
 #include <fstream>
 
@@ -55,6 +56,16 @@ TEST(PluginHost, LoadsPanelkitAndPublishesTheHelper) {
   EXPECT_EQ(result, CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_FALSE(LoadUiPlugin("/nonexistent/module.so", nullptr, &result));
   EXPECT_TRUE(FAILED(result));
+}
+
+TEST(PluginHost, ProgramsFindTheUiModulesTheCoreDriverLoads) {
+  const auto printer = psdriver_test::InstallPrinter("quorvex-basic.ppd", psdriver_test::TestSuffix());
+  const auto files = QueryDriverFiles(printer.handle);
+  ASSERT_TRUE(files);
+  ASSERT_EQ(files->plugins.size(), 1u);
+  EXPECT_EQ(QvxPluginUiModules(printer.handle), std::vector<std::filesystem::path>{files->plugins[0].configFile});
+  EXPECT_EQ(files->plugins[0].configFile.filename(), "panelkit.so");
+  EXPECT_TRUE(QvxPluginUiModules(nullptr).empty());
 }
 
 }  // namespace

@@ -87,6 +87,16 @@ TEST_F(Jobs, EnumJobsListsThePrintersJobsWithTheirSizes) {
   });
   ASSERT_EQ(returned, 1u);
   EXPECT_EQ(rest.as<JOB_INFO_1W>()->JobId, second);
+
+  // A job's position is its place among its own printer's jobs, whatever other printers hold.
+  HANDLE other = AddPrinter(InstallDriver("Other"), Wide("file:" + (Folder("out") / "other.prn").string()), "Other");
+  const DWORD others = Print(other, "x", u"other", &delivered);
+  const DWORD third = Print(printer, "x", u"three", &delivered);
+  InfoBuffer info;
+  EXPECT_EQ(JobInfo1(printer, first, &info)->Position, 1u);
+  EXPECT_EQ(JobInfo1(printer, second, &info)->Position, 2u);
+  EXPECT_EQ(JobInfo1(printer, third, &info)->Position, 3u);
+  EXPECT_EQ(JobInfo1(other, others, &info)->Position, 1u);
 }
 
 // The history is bounded: the newest printed jobs stay, older ones go, and a job the port has not

@@ -193,6 +193,7 @@ TEST_F(EveryControl, EachIsShownAsItsKindWithItsAccessibleName) {
   // The owner-drawn picture and the owner-drawn entries come as the images their owner painted.
   EXPECT_FALSE(Read(IDC_PREVIEW).png.empty());
   EXPECT_EQ(Read(IDC_COLOUR).itemPngs.size(), 3u);
+  EXPECT_FALSE(Read(IDC_COLOUR).png.empty()) << "the face, with its current entry";
   EXPECT_GT(heard_.drawn, 0);
   const auto path = std::filesystem::temp_directory_path() / "every-control.png";
   ASSERT_TRUE(drive::SaveWindowPng(dialog_, path));
@@ -268,6 +269,13 @@ TEST_F(EveryControl, ListsAndCombosChooseSearchAndKeepItemData) {
   ASSERT_EQ(SendMessageW(trays, LB_GETSELITEMS, 3, reinterpret_cast<LPARAM>(selected)), 2);
   EXPECT_EQ(selected[0], 0);
   EXPECT_EQ(selected[1], 2);
+  // The entry under a point, and whether the point lies in the list at all.
+  const LRESULT height = SendMessageW(trays, LB_GETITEMHEIGHT, 0, 0);
+  EXPECT_EQ(SendMessageW(trays, LB_ITEMFROMPOINT, 0, MAKELPARAM(4, height + 1)), MAKELONG(1, 0));
+  EXPECT_EQ(HIWORD(SendMessageW(trays, LB_ITEMFROMPOINT, 0, MAKELPARAM(4, -2))), 1);
+  EXPECT_EQ(SendMessageW(trays, LB_GETHORIZONTALEXTENT, 0, 0), 0);
+  SendMessageW(trays, LB_SETHORIZONTALEXTENT, 300, 0);
+  EXPECT_EQ(SendMessageW(trays, LB_GETHORIZONTALEXTENT, 0, 0), 300);
 
   ASSERT_TRUE(drive::Choose(GetDlgItem(dialog_, IDC_PAPER), {1}));
   char16_t text[32] = {};
@@ -305,6 +313,38 @@ TEST_F(EveryControl, TrackbarListViewAndTabsFollowTheirOwnersRules) {
   EXPECT_TRUE(heard_.Has(IDC_TABS, "SELCHANGING"));
 }
 
+// Basic, Advanced and Locked need 183 pixels in one row.
+TEST_F(EveryControl, TabsWrapOntoRowsOnlyWhenMultiline) {
+  ASSERT_NE(dialog_, nullptr);
+  const HWND tabs = GetDlgItem(dialog_, IDC_TABS);
+  const LONG_PTR style = GetWindowLongPtrW(tabs, GWL_STYLE);
+  RECT placed{};
+  GetWindowRect(tabs, &placed);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&placed), 2);
+  MoveWindow(tabs, placed.left, placed.top, 140, 120, FALSE);
+  struct Case {
+    const char* what;
+    LONG_PTR style;
+    LRESULT rows;
+  };
+  for (const Case& c : {Case{"single line", style & ~LONG_PTR{TCS_MULTILINE}, 1},
+                        Case{"multiline", style | TCS_MULTILINE, 2}}) {
+    SetWindowLongPtrW(tabs, GWL_STYLE, c.style);
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0), c.rows) << c.what;
+    RECT area{0, 0, 140, 120};
+    SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    EXPECT_EQ(area.top, c.rows * 22 + 2) << c.what << ": the display area starts under the last row";
+  }
+  // The dialog refuses every change, so a click that reaches a tab shows as one more request.
+  const auto requests = [&] { return std::count(heard_.events.begin(), heard_.events.end(), std::to_string(IDC_TABS) + ":SELCHANGING"); };
+  const auto before = requests();
+  SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 30));
+  EXPECT_EQ(requests(), before) << "the second row holds Locked alone";
+  SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+  EXPECT_EQ(requests(), before + 1) << "Locked begins the second row";
+  SetWindowLongPtrW(tabs, GWL_STYLE, style);
+  MoveWindow(tabs, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top, FALSE);
+}
 
 TEST_F(EveryControl, TrackbarTicksFollowStyleFrequencyAndSetTicks) {
   ASSERT_NE(dialog_, nullptr);
@@ -328,6 +368,33 @@ TEST_F(EveryControl, TrackbarTicksFollowStyleFrequencyAndSetTicks) {
     EXPECT_EQ(SendMessageW(darkness, TBM_GETNUMTICS, 0, 0), c.counted) << c.what;
   }
   SetWindowLongPtrW(darkness, GWL_STYLE, style);
+}
+
+// A frame whose painting the program takes over (a preview) is shown as the picture it paints.
+LRESULT CALLBACK PaintRed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(window, &paint);
+  const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &paint.rcPaint, red);
+  DeleteObject(red);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+TEST(PaintedFrame, IsAPictureOnceItsProcedureIsReplaced) {
+  const HWND frame = CreateWindowExW(0, u"Static", u"Preview", WS_POPUP | SS_WHITEFRAME, 0, 0, 40, 30, nullptr, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(drive::ReadControl(frame).kind, "static");
+  EXPECT_TRUE(drive::ReadControl(frame).png.empty());
+  SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaintRed));
+  InvalidateRect(frame, nullptr, TRUE);
+  const qvx::user::ControlState state = drive::ReadControl(frame);
+  EXPECT_EQ(state.kind, "picture");
+  EXPECT_EQ(state.accessibleName, u"Preview");
+  EXPECT_FALSE(state.png.empty());
+  DestroyWindow(frame);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "user/display_backend.h"
+
 namespace {
 
 std::vector<UINT>* seen = nullptr;
@@ -98,6 +100,24 @@ TEST_F(OwnClass, LongValuesRelationsAndGeometry) {
   DestroyWindow(top_);
   EXPECT_FALSE(IsWindow(child_)) << "children go with their parent";
   EXPECT_EQ(messages_, (std::vector<UINT>{WM_CREATE, WM_CREATE, WM_DESTROY, WM_DESTROY}));
+}
+
+// The page tells the desktop's size after a program may have laid its windows out for a larger one.
+TEST_F(OwnClass, ASmallerDesktopBringsShownWindowsBackOntoIt) {
+  const HWND hidden = CreateWindowExW(0, u"TestRecorder", u"Hidden", WS_POPUP, 900, 900, 300, 200, nullptr, nullptr,
+                                      nullptr, nullptr);
+  SetWindowPos(top_, nullptr, 900, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  qvx::user::SetDesktopSize(1000, 700);
+  RECT shown{};
+  RECT kept{};
+  GetWindowRect(top_, &shown);
+  GetWindowRect(hidden, &kept);
+  qvx::user::SetDesktopSize(1280, 1024);
+  DestroyWindow(hidden);
+  EXPECT_EQ(shown.left, 700);
+  EXPECT_EQ(shown.top, 500);
+  EXPECT_EQ(shown.right - shown.left, 300) << "moved, not resized";
+  EXPECT_EQ(kept.left, 900) << "a hidden window stays where it was put";
 }
 
 TEST_F(OwnClass, PostedMessagesComeInOrderAndSentOnesAnswerAcrossThreads) {

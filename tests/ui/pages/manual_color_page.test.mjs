@@ -65,6 +65,9 @@ describe('the Manual Color page', { skip: findChromium() ? false : 'chromium is 
     await sheet.getByRole('tab', { name: 'Manual Color' }).click();
     const configureCorrection = sheet.getByRole('button', { name: 'Configure Color Correction' });
     assert.equal(await configureCorrection.isDisabled(), true, 'the printer setting needs no configuring');
+    const tintwiseLabel = sheet.getByText('Tintwise (TM)', { exact: true });
+    assert.equal(await tintwiseLabel.evaluate((label) => getComputedStyle(label).color), 'rgb(0, 0, 0)',
+      'the label after the disabled Configure Color Balance button is not greyed');
     await choose(sheet.getByRole('combobox', { name: 'Color Correction' }), 'Manual');
     await waitFor(async () => !(await configureCorrection.isDisabled()), 'the enabled Configure button');
 
@@ -77,6 +80,8 @@ describe('the Manual Color page', { skip: findChromium() ? false : 'chromium is 
     const yellow = balance.getByRole('slider', { name: 'Yellow' });
     assert.equal(await yellow.getAttribute('min'), '-5');
     assert.equal(await yellow.getAttribute('max'), '5');
+    assert.deepEqual(await yellow.evaluate((slider) => [...slider.list.options].map((tick) => Number(tick.value))),
+      [-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5], 'a tick at every value');
     await yellow.focus();
     for (let press = 0; press < 3; ++press) await yellow.press('ArrowLeft');
     await waitFor(async () => await yellow.inputValue() === '-3', 'the yellow slider at -3');

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "error_box.h"
 #include "output_options_page.h"
 #include "output_options_registry.h"
 #include "page_sheet_fixture.h"
@@ -77,14 +78,7 @@ class OutputOptionsPage : public ui_test::PageSheet {
   std::optional<std::u16string> OkAndError() {
     ClickSheet(u"OK");
     if (run_->Ended(300)) return std::nullopt;
-    const HWND box = drive::WaitForWindow(u"Error", 2000);
-    if (box == nullptr) return std::nullopt;
-    // The message is the box's longest text; its icon has a short one of its own.
-    std::u16string text;
-    for (const auto& control : drive::ReadWindow(box).controls)
-      if (control.kind == "static" && control.text.size() > text.size()) text = control.text;
-    EXPECT_TRUE(drive::Click(drive::FindControlByName(box, u"OK")));
-    return text;
+    return ui_test::ReadAndCloseErrorBox(2000);
   }
   std::u16string LastUserName() {
     WCHAR name[panelkit::kLastUserNameCharacters] = {};

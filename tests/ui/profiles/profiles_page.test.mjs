@@ -1,7 +1,7 @@
 // A person keeps a set of printing preferences as a personal profile in a real browser: A4, four
-// pages per sheet and a confidential job for "alice" saved as "Board pack"; the factory defaults
-// loaded bring the next job back to the defaults; "Board pack" loaded again brings A4, 4-up and
-// the hold lines back to the next job; exported, removed and imported, it is the same profile; and
+// pages per sheet, a confidential job for "alice" and the "Confidential" watermark saved as "Board
+// pack"; the factory defaults loaded bring the next job back to the defaults; "Board pack" loaded
+// again brings A4, 4-up, the hold lines and the watermark back to the next job; exported, removed and imported, it is the same profile; and
 // the import and export wizards on the display, with their question and checks.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -78,12 +78,14 @@ describe('the Profiles page', { skip: findChromium() ? false : 'chromium is not 
     assert.match(job, /@PJL SET HOLD = ON\r?\n/);
     assert.match(job, /@PJL SET HOLDTYPE = PRIVATE\r?\n/);
     assert.match(job, /@PJL SET HOLDKEY = "1256"\r?\n/);
+    assert.match(job, /\(CONFIDENTIAL\) [\d.]+ [\d.]+ 45 Qt/, 'the watermark drawn on the page');
   }
 
   function assertDefaults(job) {
     assert.match(job, /\*PageSize Letter/);
     assert.doesNotMatch(job, /definenup/);
     assert.doesNotMatch(job, /@PJL SET HOLD/);
+    assert.doesNotMatch(job, /\(CONFIDENTIAL\) /);
   }
 
   it('saves the settings as a profile, and goes back to the factory defaults', async () => {
@@ -99,6 +101,14 @@ describe('the Profiles page', { skip: findChromium() ? false : 'chromium is not 
     await waitFor(async () => await confidential.getAttribute('aria-selected') === 'true', 'Confidential Print');
     await retype(sheet.getByRole('textbox', { name: 'User Name:' }), 'alice');
     await retype(sheet.getByRole('textbox', { name: 'PIN: (####, 1-6)' }), '1256');
+    await tab(sheet, 'Watermark');
+    const allPages = sheet.getByRole('radio', { name: 'All Pages' });
+    await allPages.click();
+    await waitFor(() => allPages.isChecked(), 'All Pages');
+    const watermark = sheet.getByRole('listbox', { name: 'All Pages' })
+      .getByRole('option', { name: 'Confidential', exact: true });
+    await watermark.click();
+    await waitFor(async () => await watermark.getAttribute('aria-selected') === 'true', 'Confidential');
 
     await tab(sheet, 'Profiles');
     await waitShown(sheet, '<Unknown Profile>');

@@ -1,0 +1,103 @@
+// A person creates a watermark in the watermark editor in a real browser: the preview picture
+// follows the text, the colour and the angle as they change, the colour list shows each colour's
+// swatch, the position dialog places it bottom-right, and OK stores it for the printer.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import {
+  findChromium, freshRoot, launchBrowser, startDisplay, startProgram, stopAll, waitFor,
+} from '../../platform/display/harness.mjs';
+
+const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const binDir = process.env.QVX_BIN_DIR;
+
+function qvx(root, args) {
+  return execFileSync(path.join(binDir, 'qvx'), args, { env: { ...process.env, QVX_ROOT: root }, encoding: 'utf8' });
+}
+
+describe('the watermark editor', { skip: findChromium() ? false : 'chromium is not installed' }, () => {
+  let root;
+  let page;
+
+  before(async () => {
+    root = freshRoot();
+    qvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
+      '--port', `file:${path.join(root, 'port.prn')}`]);
+    const display = await startDisplay(root);
+    const browser = await launchBrowser();
+    page = await browser.newPage();
+    await page.goto(display.url);
+  });
+  after(stopAll);
+
+  async function retype(box, text) {
+    await box.click();
+    await box.press('End');
+    await box.press('Shift+Home');
+    await box.pressSequentially(text);
+    await waitFor(async () => await box.inputValue() === text, `the typed ${text}`);
+  }
+
+  // The preview's picture once it differs from `before`.
+  async function changedPicture(preview, before, what) {
+    let now;
+    await waitFor(async () => {
+      now = await preview.getAttribute('src');
+      return now && now !== before;
+    }, `the preview after ${what}`);
+    return now;
+  }
+
+  it('creates a red dynamic watermark bottom-right, the preview following each change', async () => {
+    const program = startProgram('watermark_editor_program', root, ['Demo']);
+    const editor = page.getByRole('dialog', { name: 'Add Watermark' });
+    await editor.waitFor();
+    const ok = editor.getByRole('button', { name: 'OK' });
+    assert.equal(await ok.isDisabled(), true, 'OK waits for a name and a text');
+    const preview = editor.getByRole('img', { name: 'Preview' });
+    await preview.waitFor();
+    let picture = await preview.getAttribute('src');
+
+    await retype(editor.getByRole('textbox', { name: 'Name of Watermark:' }), 'Internal');
+    await retype(editor.getByRole('textbox', { name: 'Watermark Text:' }), '%Username% %dateshort%');
+    await editor.getByRole('checkbox', { name: 'Text contains dynamic watermarks' }).click();
+    picture = await changedPicture(preview, picture, 'the text');
+    assert.equal(await ok.isDisabled(), false);
+
+    // Each colour is offered with its swatch, the picture its entry was drawn as.
+    const colours = editor.getByRole('combobox', { name: 'Color:' });
+    const swatches = colours.locator('option img');
+    assert.equal(await swatches.count(), 13);
+    assert.match(await swatches.first().getAttribute('src'), /^data:image\/png;base64,/);
+    await colours.selectOption({ label: 'Red' });
+    picture = await changedPicture(preview, picture, 'the colour');
+
+    const angle = editor.getByRole('textbox', { name: 'Angle:' });
+    await retype(angle, '45');
+    picture = await changedPicture(preview, picture, 'the angle');
+    await retype(angle, '0');
+    picture = await changedPicture(preview, picture, 'the angle back at 0');
+
+    await editor.getByRole('button', { name: 'Position Watermark...' }).click();
+    const position = page.getByRole('dialog', { name: 'Position Watermark' });
+    await position.waitFor();
+    await position.getByRole('radio', { name: 'Bottom' }).click();
+    await position.getByRole('radio', { name: 'Right' }).click();
+    await position.getByRole('button', { name: 'OK' }).click();
+    await position.waitFor({ state: 'detached' });
+    await changedPicture(preview, picture, 'the position');
+
+    await ok.click();
+    assert.deepEqual(await program.exited, { code: 0, signal: null });
+    assert.match(program.output, /^result=1 name=Internal$/m);
+    assert.match(qvx(root, ['watermark', 'list', '-P', 'Demo']), /^Internal$/m);
+    const stored = qvx(root, ['watermark', 'show', '-P', 'Demo', 'Internal']);
+    assert.match(stored, /^text = %Username% %dateshort%$/m);
+    assert.match(stored, /^color = 255$/m);
+    assert.match(stored, /^position = 6$/m);
+    assert.match(stored, /^angle = 0$/m);
+    assert.match(stored, /^dynamicText = 1$/m);
+  });
+});
