@@ -3,6 +3,7 @@
 // applied, and how the booklet choice is found.
 #include <gtest/gtest.h>
 #include <winbase.h>
+#include <winuser.h>
 
 #include <vector>
 
@@ -47,10 +48,11 @@ class CommonUiCallbackTest : public testing::Test {
     HeapDestroy(heap_);
     RemoveDriverKey(printer_.driverName);
   }
-  LONG Call(WORD reason) {
+  LONG Call(WORD reason, HWND page = nullptr) {
     CPSUICBPARAM callback{};
     callback.cbSize = sizeof(callback);
     callback.Reason = reason;
+    callback.hDlg = page;
     return param_.OEMCUIPCallback(&callback, &param_);
   }
   OPTITEM& Nup() { return items_[kPagesPerSheet]; }
@@ -100,6 +102,26 @@ TEST_F(CommonUiCallbackTest, TheFirstCorePageShownBecomesTheFactoryDefaultsOnce)
       << "the snapshot is taken only while there is none";
   panelkit::ApplyProfile(context, panelkit::kFactoryProfileName, printer_.handle);
   EXPECT_EQ(2, Nup().Sel);
+}
+
+TEST_F(CommonUiCallbackTest, AShownCorePageGivesTheSheetItsContextHelpButtonAndPutsControl8000InItsCorner) {
+  const HWND frame = CreateWindowExW(0, u"Static", u"sheet", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  const HWND corePage = CreateWindowExW(0, u"Static", u"", WS_CHILD, 10, 20, 300, 200, frame, nullptr, nullptr, nullptr);
+  const HWND corner = CreateWindowExW(0, u"Button", u"", WS_CHILD, 4, 4, 40, 16, corePage,
+                                      reinterpret_cast<HMENU>(INT_PTR{8000}), nullptr, nullptr);
+  ASSERT_NE(nullptr, corner);
+  EXPECT_EQ(CPSUICB_ACTION_REINIT_ITEMS, Call(CPSUICB_REASON_SETACTIVE, corePage));
+  EXPECT_NE(0, GetWindowLongPtrW(frame, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
+  RECT client{};
+  RECT bounds{};
+  GetClientRect(corePage, &client);
+  GetWindowRect(corner, &bounds);
+  POINT topLeft{bounds.left, bounds.top};
+  ScreenToClient(corePage, &topLeft);
+  EXPECT_EQ(client.right - 5 - 40, topLeft.x);
+  EXPECT_EQ(client.bottom - 5 - 16, topLeft.y);
+  EXPECT_EQ(40, bounds.right - bounds.left) << "its size kept";
+  DestroyWindow(frame);
 }
 
 TEST(NupIsBooklet, TheNamedChoiceOrElseTheSeventhOfAList) {
