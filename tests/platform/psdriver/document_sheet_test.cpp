@@ -76,9 +76,9 @@ TEST_F(DocumentSheetTest, TabsInOrderForBothPrinters) {
     std::vector<std::u16string> tabs;
   };
   for (const Printer& printer :
-       {Printer{"quorvex-demo.ppd",
-                {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"Watermark", u"Manual Color", u"About"}},
-        Printer{"quorvex-basic.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Watermark", u"About"}}}) {
+       {Printer{"quorvex-demo.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"Watermark",
+                                     u"Manual Color", u"Profiles", u"About"}},
+        Printer{"quorvex-basic.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Watermark", u"Profiles", u"About"}}}) {
     SCOPED_TRACE(printer.description);
     Open(printer.description);
     EXPECT_EQ(printer.tabs, drive::ReadWindow(sheet_).tabs);
