@@ -1,11 +1,12 @@
 // The core driver's sheets with the real Panelkit, driven headless as a person would: the tabs,
 // Apply enabled by a change, OK storing the preferences every later job starts from, Cancel
-// leaving them, the device sheet's options, and the About page's rows.
+// leaving them, the core pages' Help, the device sheet's options, and the About page's rows.
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <winspool.h>
 #include <winuser.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,21 @@ TEST_F(DocumentSheetTest, CancelAfterAChangeLeavesThePreferences) {
   ASSERT_TRUE(drive::Click(Control(u"Cancel")));
   EXPECT_EQ(IDCANCEL, run_->Result());
   EXPECT_EQ(DMORIENT_PORTRAIT, Preferences(printer_).get()->dmOrientation);
+}
+
+TEST_F(DocumentSheetTest, HelpOnACorePageOpensTheDriversHelp) {
+  if (!std::filesystem::exists(std::filesystem::path(PANELKIT_PATH).parent_path() / "panelkit.chm"))
+    GTEST_SKIP() << "the build made no help file (chmcmd missing)";
+  Open("quorvex-demo.ppd");
+  const HWND help = Control(u"Help");
+  ASSERT_NE(nullptr, help);
+  EXPECT_TRUE(drive::ReadControl(help).enabled) << "on the Layout page";
+  ASSERT_TRUE(drive::Click(help));
+  const HWND viewer = drive::WaitForWindow(u"Printing preferences and printer properties - Help");
+  ASSERT_NE(nullptr, viewer);
+  ASSERT_TRUE(drive::Close(viewer));
+  ASSERT_TRUE(drive::Click(Control(u"Cancel")));
+  EXPECT_EQ(IDCANCEL, run_->Result());
 }
 
 TEST_F(DocumentSheetTest, AboutPageShowsModelVersionAndFiles) {
