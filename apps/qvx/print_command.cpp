@@ -59,8 +59,10 @@ constexpr std::string_view kUsage =
     "reads it from the first line of FILE. Either keeps it out of the process list.\n"
     "Ctrl+C cancels the job: nothing is printed and nothing is left behind.";
 
-// Documents with more pages than this report their progress.
+// Documents with more pages than this report their progress, redrawn at most this often (and at
+// the last page): a line for every page would cost a fast job more than some of its pages.
 constexpr size_t kQuietPages = 5;
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 // Passthrough data carries a 16-bit count; pages go out in pieces of this size.
 constexpr size_t kPassthroughPiece = 32 * 1024;
 
@@ -470,7 +472,6 @@ class PrinterJob {
   PageCells* cells_ = nullptr;
 };
 
-// Shown while a job goes to its port, once the sending takes long enough to be worth showing.
 // Whether a progress line (begun with "\r", not ended) stands on the terminal: whatever qvx says
 // next, a failure too, begins on a line of its own.
 bool progressLineOpen = false;
@@ -484,6 +485,7 @@ struct ProgressLineEnder {
   ~ProgressLineEnder() { EndProgressLine(); }
 };
 
+// Shown while a job goes to its port, once the sending takes long enough to be worth showing.
 void WINAPI ShowDeliveryProgress(DWORD, ULONGLONG sent, ULONGLONG total) {
   static const auto start = std::chrono::steady_clock::now();
   static bool shown = false;
@@ -571,6 +573,7 @@ int RunPrint(Args args) {
   // A landscape page is meant to be turned: only on portrait paper are pages turned to fit it.
   const bool turn = devmode.get()->dmOrientation != DMORIENT_LANDSCAPE;
   size_t printed = 0;
+  std::chrono::steady_clock::time_point shown;
   for (size_t d = 0; d < documents.size(); ++d) {
     if (documents[d].text) {
       const TextLayout layout = job.LayOut();
@@ -588,9 +591,12 @@ int RunPrint(Args args) {
     job.Prolog(document, number, job.Paper());
     for (const DscPage& page : document.structure.pages) {
       job.Page(document.file, page, number, turn);
-      if (totalPages > kQuietPages) {
-        std::fprintf(stderr, "\rqvx print: page %zu of %zu", ++printed, totalPages);
+      ++printed;
+      const auto now = std::chrono::steady_clock::now();
+      if (totalPages > kQuietPages && (printed == 1 || printed == totalPages || now - shown >= kProgressInterval)) {
+        std::fprintf(stderr, "\rqvx print: page %zu of %zu", printed, totalPages);
         progressLineOpen = true;
+        shown = now;
       }
     }
   }

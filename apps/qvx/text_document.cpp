@@ -52,6 +52,9 @@ bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
 char32_t Combine(char16_t high, char16_t low) { return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00); }
 
+// Most text: characters of one column each, without tabs, form feeds or carriage returns.
+bool OneColumn(char16_t unit) { return unit < 0x300 && unit != u'\t' && unit != kFormFeed && unit != u'\r'; }
+
 }  // namespace
 
 TextLayout LayOutText(HDC hdc) {
@@ -123,8 +126,23 @@ void TextPager::Put(std::u16string_view character, int columns) {
 }
 
 void TextPager::Continue(std::u16string_view piece) {
-  for (size_t i = 0; i < piece.size(); ++i) {
-    const char16_t unit = piece[i];
+  size_t i = 0;
+  while (i < piece.size()) {
+    if (highSurrogate_ == 0 && OneColumn(piece[i])) {
+      // A stretch of them fills the rows a row at a time.
+      size_t end = i;
+      while (end < piece.size() && OneColumn(piece[end])) ++end;
+      while (i < end) {
+        if (rowColumns_ >= layout_.columns) PushRow();
+        const size_t take = std::min(end - i, static_cast<size_t>(layout_.columns - rowColumns_));
+        row_.append(piece.substr(i, take));
+        rowColumns_ += static_cast<int>(take);
+        lineColumns_ += static_cast<int>(take);
+        i += take;
+      }
+      continue;
+    }
+    const char16_t unit = piece[i++];
     if (highSurrogate_ != 0) {
       const char16_t high = highSurrogate_;
       highSurrogate_ = 0;
@@ -146,7 +164,7 @@ void TextPager::Continue(std::u16string_view piece) {
     } else if (unit == u'\t') {
       for (int blank = kTabStop - lineColumns_ % kTabStop; blank > 0; --blank) Put(u" ", 1);
     } else if (unit != u'\r') {
-      Put({&piece[i], 1}, Columns(unit));
+      Put({&unit, 1}, Columns(unit));
     }
   }
 }

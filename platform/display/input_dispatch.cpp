@@ -52,6 +52,12 @@ bool DispatchInput(const json& message, const user::DisplaySeam& seam, const Sho
   if (control == nullptr || !shown(top, control)) return false;
   if (type == "click") return seam.deliverClick(control);
   if (type == "focus") return seam.deliverFocus(control);
+  if (type == "dblclick") {
+    // An entry of a list by its index, or the control itself.
+    if (!message.contains("i")) return seam.deliverDoubleClick(control, -1);
+    const auto item = Int(message, "i");
+    return item && *item >= 0 && seam.deliverDoubleClick(control, *item);
+  }
   if (type == "text") {
     auto it = message.find("s");
     return it != message.end() && it->is_string() &&

@@ -11,6 +11,7 @@ target_sources(qvx_gdi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/drawing_libraries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/font_choices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font_enum.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font_face.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font_instance.cpp

@@ -30,7 +30,8 @@ namespace qvx::gdi {
   X(FcFontSetDestroy) X(FcFontSort) X(FcObjectSetBuild) X(FcObjectSetDestroy) X(FcPatternAddBool)           \
   X(FcPatternAddInteger) X(FcPatternAddString) X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternGetBool)   \
   X(FcPatternGetCharSet) X(FcPatternGetInteger) X(FcPatternGetString) X(FcWeightFromOpenType)               \
-  X(FcWeightToOpenType)
+  X(FcWeightToOpenType) X(FcConfigGetConfigFiles) X(FcConfigGetConfigDirs) X(FcConfigGetFontDirs)           \
+  X(FcStrListNext) X(FcStrListDone)
 
 #define QVX_FREETYPE_CALLS(X)                                                                                  \
   X(FT_Done_Face) X(FT_Get_Char_Index) X(FT_Get_Sfnt_Table) X(FT_Init_FreeType) X(FT_Load_Glyph) X(FT_New_Face) \

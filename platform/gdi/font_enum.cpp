@@ -1,5 +1,6 @@
 // EnumFontFamiliesExW over the families fontconfig knows: with an empty face name one entry per
-// family, with a face name one entry per style of that family.
+// family (and per core face that a metric-compatible family stands in for), with a face name one
+// entry per style of that family.
 #include <winbase.h>
 #include <winerror.h>
 #include <wingdi.h>
@@ -12,6 +13,7 @@
 #include "base/unicode.h"
 #include "gdi/drawing_paint.h"
 #include "gdi/drawing_libraries.h"
+#include "gdi/font_face.h"
 #include "gdi/font_instance.h"
 
 using namespace qvx::gdi;
@@ -35,6 +37,30 @@ std::u16string Text(FcPattern* pattern, const char* object) {
   FcChar8* value = nullptr;
   if (Fonts().FcPatternGetString(pattern, object, 0, &value) != FcResultMatch) return {};
   return qvx::base::FromUtf8(reinterpret_cast<const char*>(value));
+}
+
+// The faces that documents and stored settings name most often. fontconfig stands a
+// metric-compatible family in for them when the originals are not installed; they are listed under
+// their own names then, as the faces that drawing with those names gets, so that a choice stored as
+// "Arial" is found in a list of faces again.
+constexpr const char16_t* kStandInFaces[] = {u"Arial", u"Times New Roman", u"Courier New"};
+
+void AddStandIns(std::map<std::u16string, Entry>& entries) {
+  const std::shared_ptr<const FontFace> fallback = FontFace::Match(u"", FW_NORMAL, false);
+  for (const char16_t* face : kStandInFaces) {
+    if (entries.count(Folded(face)) != 0) continue;
+    const std::shared_ptr<const FontFace> standIn = FontFace::Match(face, FW_NORMAL, false);
+    // Without a stand-in of its own the name only gets the default face.
+    if (standIn == nullptr || (fallback != nullptr && standIn->Family() == fallback->Family())) continue;
+    const auto found = entries.find(Folded(qvx::base::FromUtf8(standIn->Family())));
+    if (found == entries.end()) continue;
+    Entry entry = found->second;
+    entry.family = face;
+    entry.style = u"Regular";
+    entry.weight = FW_NORMAL;
+    entry.italic = false;
+    entries.emplace(Folded(face), std::move(entry));
+  }
 }
 
 std::map<std::u16string, Entry> ListFaces(const std::u16string& family) {
@@ -63,6 +89,7 @@ std::map<std::u16string, Entry> ListFaces(const std::u16string& family) {
     entries.emplace(std::move(key), std::move(entry));
   }
   Fonts().FcFontSetDestroy(fonts);
+  if (family.empty()) AddStandIns(entries);
   return entries;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/unicode.h"
 #include "gdi/drawing_libraries.h"
+#include "gdi/font_choices.h"
 
 namespace qvx::gdi {
 namespace {
@@ -27,11 +28,7 @@ FT_Library Library() {
   return library;
 }
 
-struct FileChoice {
-  std::string file;
-  int index = 0;
-  std::string family;
-};
+using FileChoice = FontFileChoice;
 
 // fontconfig's substitution rules hold the metric-compatible aliases (a family that is not
 // installed is replaced by one with the same widths).
@@ -206,9 +203,14 @@ std::shared_ptr<const FontFace> FontFace::Match(std::u16string_view faceName, in
     if (auto found = byRequest.find(request); found != byRequest.end()) return found->second;
   }
   FileChoice choice;
-  {
-    std::lock_guard lock(FreeTypeMutex());
-    if (!ChooseFile(family, weight, italic, choice) && !ChooseFile("", weight, italic, choice)) return nullptr;
+  if (std::optional<FileChoice> remembered = RememberedFontChoice(family, weight, italic)) {
+    choice = std::move(*remembered);
+  } else {
+    {
+      std::lock_guard lock(FreeTypeMutex());
+      if (!ChooseFile(family, weight, italic, choice) && !ChooseFile("", weight, italic, choice)) return nullptr;
+    }
+    RememberFontChoice(family, weight, italic, choice);
   }
   // Requests that fontconfig sends to the same file share one face.
   std::shared_ptr<const FontFace> face = Open(choice.file, choice.index, choice.family);

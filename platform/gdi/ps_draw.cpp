@@ -100,8 +100,14 @@ std::string FontName(int face, int font) { return "/Qf" + std::to_string(face) +
 
 }  // namespace
 
-PsDrawingSurface::PsDrawingSurface(PageSink sink, PageGeometry geometry)
-    : sink_(std::move(sink)), geometry_(geometry) {}
+PsDrawingSurface::PsDrawingSurface(PageSink sink, PageGeometry geometry) : sink_(std::move(sink)) {
+  const double sx = 72.0 / geometry.dpiX;
+  const double sy = 72.0 / geometry.dpiY;
+  char matrix[160];
+  std::snprintf(matrix, sizeof matrix, "%.6g %.6g translate %.9g %.9g scale\n", geometry.offsetX * sx,
+                (geometry.physicalHeight - geometry.offsetY) * sy, sx, -sy);
+  pageMatrix_ = matrix;
+}
 
 void PsDrawingSurface::BeginPage(bool firstPageOfJob) {
   std::string out;
@@ -109,12 +115,7 @@ void PsDrawingSurface::BeginPage(bool firstPageOfJob) {
     fonts_.clear();
     out += PsDrawingProcedures();
   }
-  const double sx = 72.0 / geometry_.dpiX;
-  const double sy = 72.0 / geometry_.dpiY;
-  char matrix[160];
-  std::snprintf(matrix, sizeof matrix, "%.6g %.6g translate %.9g %.9g scale\n", geometry_.offsetX * sx,
-                (geometry_.physicalHeight - geometry_.offsetY) * sy, sx, -sy);
-  out += matrix;
+  out += pageMatrix_;
   ForgetState();
   sink_(out);
 }
@@ -224,21 +225,26 @@ PsDrawingSurface::GlyphSlot PsDrawingSurface::Slot(const FontFace& face, unsigne
 void PsDrawingSurface::ShowText(const GlyphRun& run, COLORREF color, const Region* clip) {
   // New glyphs are taken into the job's fonts only once the page has taken their definitions; a
   // face's fonts are copied for that only when the run has a glyph they do not hold yet.
-  std::vector<const FaceFonts*> known(run.faces.size());
-  for (size_t f = 0; f < run.faces.size(); ++f) known[f] = &fonts_[run.faces[f]->Id()];
-  std::vector<std::optional<FaceFonts>> grown(run.faces.size());
+  std::map<size_t, FaceFonts> grown;  // by the face's index in the run
   std::string definitions;
   std::vector<GlyphSlot> slots;
   slots.reserve(run.glyphs.size());
+  size_t face = run.faces.size();
+  const FaceFonts* current = nullptr;
   for (size_t i = 0; i < run.glyphs.size(); ++i) {
     const size_t f = run.faceOf.empty() ? 0 : run.faceOf[i];
-    const FaceFonts& current = grown[f] ? *grown[f] : *known[f];
-    if (const GlyphSlot* found = current.Find(run.glyphs[i])) {
-      slots.push_back(*found);
+    if (f != face) {
+      face = f;
+      const auto found = grown.find(f);
+      current = found != grown.end() ? &found->second : &fonts_[run.faces[f]->Id()];
+    }
+    if (const GlyphSlot* slot = current->Find(run.glyphs[i])) {
+      slots.push_back(*slot);
       continue;
     }
-    if (!grown[f]) grown[f] = *known[f];
-    slots.push_back(Slot(*run.faces[f], run.glyphs[i], run.characters[i], definitions, *grown[f]));
+    FaceFonts& growing = grown.try_emplace(f, *current).first->second;
+    current = &growing;
+    slots.push_back(Slot(*run.faces[f], run.glyphs[i], run.characters[i], definitions, growing));
   }
 
   std::string out;
@@ -287,8 +293,7 @@ void PsDrawingSurface::ShowText(const GlyphRun& run, COLORREF color, const Regio
   }
   EndClip(out, clip);
   if (!sink_(out)) return;
-  for (size_t f = 0; f < run.faces.size(); ++f)
-    if (grown[f]) fonts_[run.faces[f]->Id()] = std::move(*grown[f]);
+  for (auto& [f, fonts] : grown) fonts_[run.faces[f]->Id()] = std::move(fonts);
 }
 
 }  // namespace qvx::gdi

@@ -72,7 +72,7 @@ class PsDrawingSurface final : public DrawingSurface {
                  FaceFonts& faceFonts) const;
 
   PageSink sink_;
-  PageGeometry geometry_;
+  std::string pageMatrix_;  // from device units to the page's points, which every page begins with
   std::map<int, FaceFonts> fonts_;  // by face, for the job
   PageState state_;
   PageState saved_;  // across a clipped operation's gsave

@@ -9,19 +9,23 @@
 namespace qvx::gdi {
 namespace {
 
-// The characters of text and, when units is given, how many UTF-16 units each takes.
-void Decode(std::u16string_view text, std::vector<char32_t>& characters, std::vector<unsigned char>* units) {
+// The characters of text and, when units is given, how many UTF-16 units each takes; true when
+// some character needs shaping.
+bool Decode(std::u16string_view text, std::vector<char32_t>& characters, std::vector<unsigned char>* units) {
   characters.reserve(text.size());
   if (units != nullptr) units->reserve(text.size());
+  bool shaped = false;
   for (size_t unit = 0; unit < text.size();) {
     const char16_t first = text[unit];
     // Most text is outside the surrogate range: one unit, one character.
     const base::CodePointStep step =
         first < 0xD800 || first > 0xDFFF ? base::CodePointStep{first, true, 1} : base::NextUtf16(text.substr(unit));
     characters.push_back(step.codePoint);
+    shaped = shaped || (step.codePoint >= 0x300 && NeedsShaping(step.codePoint));
     if (units != nullptr) units->push_back(static_cast<unsigned char>(step.units));
     unit += step.units;
   }
+  return shaped;
 }
 
 // A glyph for each character by the character maps: the selected face's, or for a character it
@@ -122,8 +126,7 @@ Path GlyphRun::Cell() const {
 GlyphRun LayoutText(std::shared_ptr<const FontInstance> font, std::u16string_view text, const INT* dx) {
   GlyphRun run = StartRun(std::move(font));
   std::vector<unsigned char> units;  // of each character, for explicit offsets
-  Decode(text, run.characters, dx != nullptr ? &units : nullptr);
-  if (NeedsShaping(run.characters)) {
+  if (Decode(text, run.characters, dx != nullptr ? &units : nullptr)) {
     ShapeText(run, units, dx);
     return run;
   }
@@ -151,8 +154,7 @@ GlyphRun LayoutText(std::shared_ptr<const FontInstance> font, std::u16string_vie
 
 LONG TextWidth(const std::shared_ptr<const FontInstance>& font, std::u16string_view text) {
   GlyphRun run = StartRun(font);
-  Decode(text, run.characters, nullptr);
-  if (NeedsShaping(run.characters)) {
+  if (Decode(text, run.characters, nullptr)) {
     ShapeText(run, {}, nullptr);
     return std::lround(run.width);
   }

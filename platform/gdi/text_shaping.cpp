@@ -181,11 +181,7 @@ void ApplyWidths(GlyphRun& run, const std::vector<unsigned>& clusters, const std
 
 bool HasFallback(char32_t character) { return character >= 0x20 && !(character >= 0x7F && character < 0xA0); }
 
-bool NeedsShaping(const std::vector<char32_t>& characters) {
-  for (const char32_t c : characters)
-    if (!OneGlyphEach(c)) return true;
-  return false;
-}
+bool NeedsShaping(char32_t character) { return !OneGlyphEach(character); }
 
 void ShapeText(GlyphRun& run, const std::vector<unsigned char>& units, const INT* dx) {
   const ShapingCalls& calls = Shaping();

@@ -13,10 +13,10 @@ namespace qvx::gdi {
 // False for the characters no face draws (controls): they keep the selected face's missing glyph.
 bool HasFallback(char32_t character);
 
-// True when some character needs shaping or bidirectional ordering; text in the scripts that draw
+// True for a character that needs shaping or bidirectional ordering; text in the scripts that draw
 // a glyph per character (Latin, Greek, Cyrillic, CJK, symbols) takes the character maps alone,
 // as the platform's text output does.
-bool NeedsShaping(const std::vector<char32_t>& characters);
+bool NeedsShaping(char32_t character);
 
 // Lays out run.characters (logical order) into run's glyphs: items of one embedding level, script
 // and face each, shaped, in visual order from the origin to the right. units and dx as for

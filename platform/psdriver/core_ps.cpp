@@ -75,24 +75,25 @@ HRESULT CorePs::GetOptions(PDEVOBJ pdevobj, DWORD /*dwFlags*/, PCSTR pmszFeature
   PsDevice* device = PsDevice::FromDevObj(pdevobj);
   if (pcbNeeded != nullptr) *pcbNeeded = 0;
   if (device == nullptr) return E_INVALIDARG;
-  // Every feature only when none is named: plug-ins ask for a few on every page.
-  std::vector<std::string> all;
-  std::vector<std::string_view> requested;
-  if (pmszFeaturesRequested != nullptr) {
-    if (!SplitMultiSz(pmszFeaturesRequested, cbIn, requested)) return E_INVALIDARG;
-  } else {
-    all = device->Features().Features();
-    requested.assign(all.begin(), all.end());
-  }
-  std::vector<std::string> pairs;
-  for (const std::string_view feature : requested) {
+  // Plug-ins ask for a feature or two several times a page: the answer is built in one string,
+  // every feature only when none is named.
+  std::string pairs;
+  const auto add = [&](std::string_view feature) {
     if (const auto option = device->Features().Selected(feature)) {
-      pairs.emplace_back(feature);
-      pairs.push_back(*option);
+      pairs.append(feature);
+      pairs += '\0';
+      pairs += *option;
+      pairs += '\0';
     }
+  };
+  if (pmszFeaturesRequested != nullptr) {
+    if (!ForEachInMultiSz(pmszFeaturesRequested, cbIn, add)) return E_INVALIDARG;
+  } else {
+    for (const std::string& feature : device->Features().Features()) add(feature);
   }
   if (pairs.empty()) return E_INVALIDARG;
-  return CopyOut(MultiSz(pairs), pmszFeatureOptionBuf, cbSize, pcbNeeded);
+  pairs += '\0';
+  return CopyOut(pairs, pmszFeatureOptionBuf, cbSize, pcbNeeded);
 }
 
 }  // namespace qvx::psdriver

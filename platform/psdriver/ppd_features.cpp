@@ -12,7 +12,12 @@ constexpr std::string_view kBookletDuplex = "DuplexTumble";
 }  // namespace
 
 PpdFeatures::PpdFeatures(std::shared_ptr<const PpdModel> model, const CoreDevmode* core) : model_(std::move(model)) {
-  if (core != nullptr) core_ = std::make_unique<CoreDevmode>(*core);
+  selected_.reserve(model_->Features().size());
+  for (const PpdFeature& feature : model_->Features()) {
+    const char* option = core != nullptr ? SelectedOption(*core, feature.keyword) : nullptr;
+    selected_.push_back(option != nullptr && feature.FindOption(option) != nullptr ? std::string(option)
+                                                                                   : feature.defaultOption);
+  }
 }
 
 std::vector<std::string> PpdFeatures::Features() const {
@@ -32,11 +37,7 @@ std::optional<std::vector<std::string>> PpdFeatures::Options(std::string_view fe
 std::optional<std::string> PpdFeatures::Selected(std::string_view feature) const {
   const PpdFeature* found = model_->FindFeature(feature);
   if (found == nullptr) return std::nullopt;
-  if (core_ != nullptr) {
-    const char* option = SelectedOption(*core_, feature);
-    if (option != nullptr && found->FindOption(option) != nullptr) return std::string(option);
-  }
-  return found->defaultOption;
+  return selected_[static_cast<size_t>(found - model_->Features().data())];
 }
 
 std::optional<std::string> PpdFeatures::GlobalAttribute(std::string_view name) const {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "psdriver/devmode_layout.h"
 #include "psdriver/ppd_model.h"
@@ -17,7 +18,7 @@ namespace qvx::psdriver {
 class PpdFeatures final : public PrinterFeatures {
  public:
   // A feature without a selection in the core part (or without a core part) has the description's
-  // default. The core part is copied.
+  // default. The selections are read from the core part here, once.
   PpdFeatures(std::shared_ptr<const PpdModel> model, const CoreDevmode* core);
 
   std::vector<std::string> Features() const override;
@@ -30,7 +31,7 @@ class PpdFeatures final : public PrinterFeatures {
 
  private:
   std::shared_ptr<const PpdModel> model_;
-  std::unique_ptr<CoreDevmode> core_;
+  std::vector<std::string> selected_;  // each feature's option, in the model's order
 };
 
 // The medium, orientation, copies, pages per sheet and the setup code of every selected feature

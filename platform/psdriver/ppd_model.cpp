@@ -1,15 +1,13 @@
 #include "psdriver/ppd_model.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 
+#include "base/cache_file.h"
 #include "base/state_root.h"
 
 // The description reader of libcups is the one the platform offers for PPD files; its functions
@@ -72,39 +70,7 @@ std::filesystem::path CompiledFile(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<const PpdModel> ReadCompiled(const std::filesystem::path& file, const PpdStamp& stamp) {
-  const int fd = ::open(CompiledFile(file).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  std::string bytes;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t read = 0;
-    while (read < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + read, bytes.size() - read);
-      if (n <= 0) break;
-      read += static_cast<size_t>(n);
-    }
-    bytes.resize(read);
-  }
-  ::close(fd);
-  return PpdModel::FromCompiled(bytes, file, stamp);
-}
-
-// Written whole under a name of its own and then renamed, so that a reader never sees half of it.
-// A compiled form that cannot be written only costs later processes a reading of the description.
-void WriteCompiled(const PpdModel& model, const std::filesystem::path& file, const PpdStamp& stamp) {
-  const std::string bytes = model.Compile(stamp);
-  std::string temporary = CompiledFile(file).string() + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return;
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 || written != bytes.size() || ::rename(temporary.c_str(), CompiledFile(file).c_str()) != 0)
-    ::unlink(temporary.c_str());
+  return PpdModel::FromCompiled(base::ReadCacheFile(CompiledFile(file)), file, stamp);
 }
 
 PpdFeature PagePerSheetFeature() {
@@ -145,7 +111,7 @@ std::shared_ptr<const PpdModel> PpdModel::Open(const std::filesystem::path& file
   std::shared_ptr<const PpdModel> model = installed ? ReadCompiled(file, stamp) : nullptr;
   if (!model) {
     model = PpdModel::Read(file);
-    if (model && installed) WriteCompiled(*model, file, stamp);
+    if (model && installed) base::ReplaceCacheFile(CompiledFile(file), model->Compile(stamp));
   }
   if (model) cache[file] = {stamp, model};
   return model;

@@ -24,18 +24,25 @@ std::string MultiSz(const std::vector<Text>& items) {
   return list;
 }
 
-// Splits a multi-sz of cb bytes; false when it is not terminated within them.
-inline bool SplitMultiSz(PCSTR list, DWORD cb, std::vector<std::string_view>& items) {
+// Calls each(item) for the items of a multi-sz of cb bytes, in order; false when it is not
+// terminated within them (each has seen the items before the fault).
+template <typename Each>
+bool ForEachInMultiSz(PCSTR list, DWORD cb, Each each) {
   if (list == nullptr) return false;
   for (DWORD at = 0; at < cb;) {
     const void* end = std::memchr(list + at, 0, cb - at);
     if (end == nullptr) return false;
     const std::string_view item(list + at, static_cast<const char*>(end) - (list + at));
     if (item.empty()) return true;
-    items.push_back(item);
+    each(item);
     at += static_cast<DWORD>(item.size()) + 1;
   }
   return false;
+}
+
+// Splits a multi-sz of cb bytes; false when it is not terminated within them.
+inline bool SplitMultiSz(PCSTR list, DWORD cb, std::vector<std::string_view>& items) {
+  return ForEachInMultiSz(list, cb, [&](std::string_view item) { items.push_back(item); });
 }
 
 // The size protocol of every query: the bytes needed are always reported; a missing or short

@@ -103,7 +103,7 @@ void ConnectDisplay() {
     if (library == nullptr) return;
     static constexpr DisplaySeam kSeam{&SetDisplayBackend, &SetDesktopSize, &ReadWindowState, &DeliverClick,
                                        &DeliverText,       &DeliverKey,     &DeliverSelect,   &DeliverMove,
-                                       &DeliverClose,      &DeliverFocus};
+                                       &DeliverClose,      &DeliverFocus,   &DeliverDoubleClick};
     if (auto attach = reinterpret_cast<DisplayAttach>(dlsym(library, kDisplayAttachEntry))) attach(kSeam);
   });
 }
@@ -128,6 +128,26 @@ bool DeliverClick(HWND control) {
   if (thread == nullptr) return false;
   PostMessageTo(thread, control, WM_LBUTTONDOWN, MK_LBUTTON, CentreOf(control));
   PostMessageTo(thread, control, WM_LBUTTONUP, 0, CentreOf(control));
+  return true;
+}
+
+bool DeliverDoubleClick(HWND control, int item) {
+  const std::shared_ptr<ThreadQueue> thread = ThreadOf(control);
+  if (thread == nullptr) return false;
+  // Where the entry lies is asked on the window's own thread; the clicks then queue as others do.
+  LPARAM at = 0;
+  thread->Call([&] {
+    at = CentreOf(control);
+    RECT entry{};
+    if (item >= 0 && KindOf(control) == "listbox" &&
+        Send(control, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&entry)) != LB_ERR)
+      at = MAKELPARAM((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
+    return LRESULT{0};
+  });
+  PostMessageTo(thread, control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageTo(thread, control, WM_LBUTTONUP, 0, at);
+  PostMessageTo(thread, control, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageTo(thread, control, WM_LBUTTONUP, 0, at);
   return true;
 }
 

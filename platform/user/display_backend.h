@@ -84,6 +84,9 @@ bool ReadWindowState(HWND top, WindowState* state);
 // Input from a person, safe to call from any thread. Each is posted to the window's own thread and
 // becomes the messages the platform would send for it. False for a handle that is not a window.
 bool DeliverClick(HWND control);
+// Two clicks in quick succession: on a list box's entry (by index), elsewhere on the control's
+// middle. The second press comes as WM_LBUTTONDBLCLK, as the platform reports it.
+bool DeliverDoubleClick(HWND control, int item);
 // Typed text into an edit or editable combo box: the control gets the focus, then a character
 // message per character, as typing does.
 bool DeliverText(HWND control, const std::u16string& text);
@@ -110,6 +113,7 @@ struct DisplaySeam {
   bool (*deliverMove)(HWND top, int x, int y);
   bool (*deliverClose)(HWND top);
   bool (*deliverFocus)(HWND control);
+  bool (*deliverDoubleClick)(HWND control, int item);
 };
 
 // The display module's entry, exported as kDisplayAttachEntry: it installs its display through

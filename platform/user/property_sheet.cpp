@@ -142,8 +142,14 @@ bool CreatePage(Sheet& sheet, Page& page) {
                  WS_CHILD | DS_CONTROL;
   dialog.x = 0;
   dialog.y = 0;
+  // A page that brings its activation context is made inside it, its initialisation included.
+  ULONG_PTR cookie = 0;
+  const bool activated = (copy->dwFlags & PSP_USEFUSIONCONTEXT) != 0 && copy->dwSize >= sizeof(PROPSHEETPAGEW) &&
+                         copy->hActCtx != nullptr && copy->hActCtx != INVALID_HANDLE_VALUE &&
+                         ActivateActCtx(copy->hActCtx, &cookie) != FALSE;
   page.window = CreateDialogFromTemplate(copy->hInstance, dialog, sheet.window, copy->pfnDlgProc,
                                          reinterpret_cast<LPARAM>(copy));
+  if (activated) DeactivateActCtx(0, cookie);
   if (page.window == nullptr) return false;
   MoveWindow(page.window, sheet.area.left, sheet.area.top, sheet.area.right - sheet.area.left,
              sheet.area.bottom - sheet.area.top, FALSE);

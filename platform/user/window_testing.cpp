@@ -88,6 +88,7 @@ HWND FindControlByName(HWND top, const std::u16string& name, const std::string& 
 }
 
 bool Click(HWND control) { return Settle(control, DeliverClick(control)); }
+bool DoubleClick(HWND control, int item) { return Settle(control, DeliverDoubleClick(control, item)); }
 bool Type(HWND control, const std::u16string& text) { return Settle(control, DeliverText(control, text)); }
 bool Choose(HWND control, const std::vector<int>& indices) { return Settle(control, DeliverSelect(control, indices)); }
 bool PressKey(HWND window, UINT virtualKey, bool shift, bool alt) {

@@ -22,6 +22,8 @@ HWND FindControl(HWND top, int id);
 HWND FindControlByName(HWND top, const std::u16string& name, const std::string& kind = {});
 
 bool Click(HWND control);
+// On a list box's entry by index; item -1 (or another control) on the control's middle.
+bool DoubleClick(HWND control, int item = -1);
 bool Type(HWND control, const std::u16string& text);
 // Entries of a list or combo box, a tab, a trackbar or up-down position.
 bool Choose(HWND control, const std::vector<int>& indices);

@@ -23,9 +23,12 @@ using ReleaseActCtxFunction = void(WINAPI*)(HANDLE);
 using ActivateActCtxFunction = BOOL(WINAPI*)(HANDLE, ULONG_PTR*);
 using DeactivateActCtxFunction = BOOL(WINAPI*)(DWORD, ULONG_PTR);
 
+// From the platform's library, or from the program when it carries the platform itself.
 FARPROC SystemFunction(const char* name) {
-  const HMODULE system = GetModuleHandleW(kSystemModule);
-  return system != nullptr ? GetProcAddress(system, name) : nullptr;
+  for (const HMODULE system : {GetModuleHandleW(kSystemModule), GetModuleHandleW(nullptr)})
+    if (system != nullptr)
+      if (const FARPROC function = GetProcAddress(system, name)) return function;
+  return nullptr;
 }
 
 // The module's own path, the buffer doubled while the name fills it; empty when it cannot be had.

@@ -4,7 +4,6 @@
 #include <strsafe.h>
 #include <winuser.h>
 
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>

@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     if (!options.depfile.empty()) {
       std::string rule = options.output.string() + ":";
       for (const std::filesystem::path& file : preprocessor.Files()) rule += " " + file.string();
+      for (const std::filesystem::path& file : script.files) rule += " " + file.string();
       Write(options.depfile, rule + "\n");
     }
     return 0;

@@ -214,7 +214,9 @@
 
   function updateControls(view, state) {
     const seen = new Set();
-    let previous = null;
+    // A sheet's own tab list stands first; moving an element (even to where it was) would end a
+    // click that a person has begun on it.
+    let previous = view.sheetTabs || null;
     for (const controlState of state.controls) {
       seen.add(controlState.h);
       let control = view.controls.get(controlState.h);
@@ -322,6 +324,10 @@
             for (let i = Math.min(from, index); i <= Math.max(from, index); ++i) chosen.push(i);
           }
           input('select', { i: chosen });
+        });
+        element.addEventListener('dblclick', (event) => {
+          const option = event.target.closest('[role="option"]');
+          if (option) input('dblclick', { i: Number(option.dataset.index) });
         });
         break;
       case 'droplist':

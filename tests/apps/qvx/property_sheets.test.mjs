@@ -31,7 +31,7 @@ const documentPages = [
   { tab: 'Paper/Quality', on: () => true },
   { tab: 'Advanced', on: () => true },
   { tab: 'Output Options', on: (f) => f.FaxCard === 'True' || 'HasPrintandHold' in f },
-  { tab: 'Watermark', on: () => true, pending: true },
+  { tab: 'Watermark', on: () => true },
   { tab: 'Manual Color', on: (f) => 'HasManualColorCorrection' in f },
   { tab: 'Profiles', on: () => true, pending: true },
   { tab: 'About', on: () => true },

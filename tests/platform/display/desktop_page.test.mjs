@@ -168,6 +168,35 @@ describe('the desktop page', { skip: findChromium() ? false : 'chromium is not i
     await window.getByRole('button', { name: 'OK' }).waitFor();
   });
 
+  // The first report after a sheet appears (its focus, say) may come while a button is held down.
+  it('finishes a click on a sheet whose state changes while the button is held', async () => {
+    const sheetState = (focused) => dialog({
+      hwnd: 300, caption: 'Sheet', tabs: ['General', 'Paper'], currentTab: 0,
+      controls: [
+        control(304, 'static', { text: 'Copies:', rect: [10, 40, 80, 60] }),
+        control(308, 'edit', { name: 'Copies:', focused: focused === 308, rect: [90, 40, 150, 60] }),
+        control(312, 'button', { text: 'Cancel', name: 'Cancel', focused: focused === 312, rect: [90, 80, 165, 103] }),
+      ],
+    });
+    show(program, 'shown', sheetState(308));
+    const sheet = page.getByRole('dialog', { name: 'Sheet' });
+    const cancel = sheet.getByRole('button', { name: 'Cancel' });
+    await cancel.waitFor();
+    const box = await cancel.boundingBox();
+    program.received.length = 0;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await program.next((m) => m.t === 'focus' && m.h === 312, 'the focus on Cancel');
+    show(program, 'changed', sheetState(312));
+    await waitFor(async () => await page.evaluate(() => document.activeElement.getAttribute('aria-label')) === 'Cancel'
+      && (await sheet.getByRole('textbox', { name: 'Copies:' }).evaluate((e) => !e.matches(':focus'))), 'the change shown');
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await page.mouse.up();
+    assert.deepEqual(await program.next((m) => m.t === 'click', 'the click'), { t: 'click', top: 300, h: 312 });
+    program.send({ t: 'destroyed', hwnd: 300 });
+    await sheet.waitFor({ state: 'detached' });
+  });
+
   it('shows the same windows in a tab opened again, and none of a program that has gone', async () => {
     await page.close();
     page = await browser.newPage();

@@ -33,6 +33,7 @@ const user::DisplaySeam kRecordingSeam{
     [](HWND top, int x, int y) { return calls.push_back("move " + N(top) + " " + std::to_string(x) + " " + std::to_string(y)), true; },
     [](HWND top) { return calls.push_back("close " + N(top)), true; },
     [](HWND c) { return calls.push_back("focus " + N(c)), true; },
+    [](HWND c, int item) { return calls.push_back("dblclick " + N(c) + " " + std::to_string(item)), true; },
 };
 
 // Window 8 was shown with its controls 12 and 16.
@@ -52,6 +53,8 @@ TEST(InputDispatch, TurnsEachInputIntoItsCall) {
       {R"({"t":"move","top":8,"x":-20,"y":40})", "move 8 -20 40"},
       {R"({"t":"close","top":8})", "close 8"},
       {R"({"t":"focus","top":8,"h":16})", "focus 16"},
+      {R"({"t":"dblclick","top":8,"h":16,"i":2})", "dblclick 16 2"},
+      {R"({"t":"dblclick","top":8,"h":12})", "dblclick 12 -1"},
   };
   for (const auto& c : cases) {
     calls.clear();
@@ -75,6 +78,8 @@ TEST(InputDispatch, RefusesInputThatIsMalformedOrForWhatWasNotShown) {
            R"({"t":"select","top":8,"h":16,"i":[1,"2"]})",
            R"({"t":"select","top":8,"h":16,"i":[4294967296]})",
            R"({"t":"select","top":8,"h":16,"i":1})",
+           R"({"t":"dblclick","top":8,"h":16,"i":-1})",
+           R"({"t":"dblclick","top":8,"h":16,"i":"1"})",
            R"({"t":"move","top":8,"x":1})",
            R"({"t":"move","top":8,"x":1,"y":2147483648})",
            R"({"t":"paint","top":8,"h":12})",

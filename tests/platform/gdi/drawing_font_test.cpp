@@ -119,6 +119,9 @@ TEST(FontEnumeration, ListsEveryFamilyOnce) {
   EXPECT_EQ(names.count(u"Liberation Sans"), 1u);
   EXPECT_EQ(names.count(u"Liberation Serif"), 1u);
   for (const std::u16string& name : names) EXPECT_EQ(names.count(name), 1u) << qvx::base::ToUtf8(name);
+  // The faces that fontconfig's metric-compatible families stand in for, under their own names.
+  for (const char16_t* standIn : {u"Arial", u"Times New Roman", u"Courier New"})
+    EXPECT_EQ(names.count(standIn), 1u) << qvx::base::ToUtf8(standIn);
   DeleteDC(hdc);
 }
 

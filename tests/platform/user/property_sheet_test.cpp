@@ -26,6 +26,7 @@ struct SheetLog {
 struct PageContext {
   const char* name;
   SheetLog* log;
+  HANDLE activeAtInit = INVALID_HANDLE_VALUE;  // the activation context its WM_INITDIALOG ran in
 };
 
 const char* CodeName(UINT code) {
@@ -53,7 +54,10 @@ std::u16string ItemText(HWND page, int id) {
 // number of copies is empty.
 INT_PTR CALLBACK SheetPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<const PROPSHEETPAGEW*>(lParam)->lParam);
+    const LPARAM parameter = reinterpret_cast<const PROPSHEETPAGEW*>(lParam)->lParam;
+    SetWindowLongPtrW(page, GWLP_USERDATA, parameter);
+    auto* context = reinterpret_cast<PageContext*>(parameter);
+    if (GetCurrentActCtx(&context->activeAtInit) && context->activeAtInit != nullptr) ReleaseActCtx(context->activeAtInit);
     return TRUE;
   }
   auto* context = reinterpret_cast<PageContext*>(GetWindowLongPtrW(page, GWLP_USERDATA));
@@ -92,6 +96,11 @@ class ThreePageSheet : public testing::Test {
     for (int i = 0; i < 3; ++i) {
       pages[i].dwSize = sizeof(PROPSHEETPAGEW);
       pages[i].dwFlags = i == 2 ? PSP_USETITLE : 0;
+      // The Layout page brings its activation context.
+      if (i == 1) {
+        pages[i].dwFlags |= PSP_USEFUSIONCONTEXT;
+        pages[i].hActCtx = activation_;
+      }
       pages[i].pszTemplate = MAKEINTRESOURCEW(templates[i]);
       pages[i].pszTitle = MAKEINTRESOURCEW(IDS_NOTES_TITLE);
       pages[i].pfnDlgProc = SheetPageProc;
@@ -110,7 +119,18 @@ class ThreePageSheet : public testing::Test {
   HWND Button(const char16_t* name) { return drive::FindControlByName(sheet_, name); }
   bool ApplyEnabled() { return drive::ReadControl(Button(u"Apply")).enabled; }
 
+  static HANDLE MakeActivationContext() {
+    ACTCTXW description{};
+    description.cbSize = sizeof description;
+    description.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    description.lpSource = u"/proc/self/exe";
+    description.lpResourceName = MAKEINTRESOURCEW(2);
+    return CreateActCtxW(&description);
+  }
+  ~ThreePageSheet() override { ReleaseActCtx(activation_); }
+
   SheetLog log_;
+  HANDLE activation_ = MakeActivationContext();
   PageContext contexts_[3];
   ModalRun run_;
   HWND sheet_;
@@ -133,6 +153,15 @@ TEST_F(ThreePageSheet, ShowsThePageTitlesAsTabsAndEnablesApplyOnlyAfterPSM_CHANG
   EXPECT_EQ(run_.Result(), 1);
   EXPECT_EQ(log_.events, (std::vector<std::string>{"General:SETACTIVE", "General:KILLACTIVE", "General:APPLY",
                                                    "General:QUERYCANCEL", "General:RESET"}));
+}
+
+TEST_F(ThreePageSheet, MakesAPageInsideTheActivationContextItBrings) {
+  ASSERT_NE(sheet_, nullptr);
+  ASSERT_NE(activation_, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(drive::Choose(sheet_, {1}));
+  EXPECT_EQ(contexts_[0].activeAtInit, nullptr) << "the General page brings none";
+  EXPECT_EQ(contexts_[1].activeAtInit, activation_);
+  ASSERT_TRUE(drive::Click(Button(u"Cancel")));
 }
 
 TEST_F(ThreePageSheet, APageRefusingKillActiveKeepsTheSheetOnItAndOkAppliesEveryOpenedPage) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "activation_context.h"
 #include "installed_printer.h"
 #include "manual_color_page.h"
 #include "output_options_page.h"
@@ -105,7 +106,8 @@ TEST_F(SheetAssemblyTest, DocumentSheetGetsItsPagesWithTheSharedContext) {
   EXPECT_EQ(&panelkit::ManualColorPageProc, recorder_.pages[2].pfnDlgProc);
   const PROPSHEETPAGEW& about = recorder_.pages.back();
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_ABOUT_DOCUMENT), about.pszTemplate);
-  EXPECT_EQ(DWORD{PSP_HASHELP}, about.dwFlags & ~DWORD{PSP_USEFUSIONCONTEXT});
+  EXPECT_EQ(DWORD{PSP_HASHELP | PSP_USEFUSIONCONTEXT}, about.dwFlags);
+  EXPECT_EQ(panelkit::ActivationContext(), about.hActCtx);
   EXPECT_NE(nullptr, about.pfnDlgProc);
   EXPECT_EQ(0x100u + recorder_.pages.size() - 1, info_.Result) << "the About page's add, the last";
 

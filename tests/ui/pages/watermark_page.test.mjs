@@ -11,24 +11,10 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, launchBrowser, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, hasGhostscript, launchBrowser, runQvx, startDisplay, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const binDir = process.env.QVX_BIN_DIR;
-
-function qvx(root, args) {
-  return execFileSync(path.join(binDir, 'qvx'), args, { env: { ...process.env, QVX_ROOT: root }, encoding: 'utf8' });
-}
-
-function hasGhostscript() {
-  try {
-    execFileSync('gs', ['--version']);
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 // The pages of a job as pictures (binary PPM, which needs no decoder), 36 dots per inch.
 function render(job, folder) {
@@ -69,7 +55,7 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
 
   before(async () => {
     root = freshRoot();
-    qvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
+    runQvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
       '--port', `file:${path.join(root, 'port.prn')}`]);
     const display = await startDisplay(root);
     const browser = await launchBrowser();
@@ -83,7 +69,7 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     const program = startProgram('qvx', root, ['preferences', '-P', 'Demo']);
     const sheet = page.getByRole('dialog', { name: /Printing Preferences/ });
     await sheet.waitFor();
-    await sheet.getByRole('tab', { name: 'Watermark' }).click();
+    await sheet.getByRole('tab', { name: 'Watermark', exact: true }).click();
     return { program, sheet };
   }
 
@@ -107,6 +93,14 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     await waitFor(() => control.isChecked(), 'the checked control');
   }
 
+  // The preview's picture is another after `change`.
+  async function previewFollows(preview, change, what) {
+    const before = await preview.getAttribute('src');
+    assert.match(before ?? '', /^data:image\/png;base64,/, 'a painted preview');
+    await change();
+    await waitFor(async () => await preview.getAttribute('src') !== before, `the preview after ${what}`);
+  }
+
   const printing = { skip: hasGhostscript() ? false : 'ghostscript is not installed' };
 
   it('makes "Internal" in the editor and prints it on odd pages with Draft on even ones', printing, async () => {
@@ -114,13 +108,16 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     await sheet.getByRole('button', { name: 'Add Watermark...' }).click();
     const editor = page.getByRole('dialog', { name: 'Add Watermark' });
     await editor.waitFor();
+    const preview = editor.getByRole('img', { name: 'Preview' });
     await retype(editor.getByRole('textbox', { name: 'Name of Watermark:' }), 'Internal');
-    await retype(editor.getByRole('textbox', { name: 'Watermark Text:' }), '%Username% %dateshort%');
+    await previewFollows(preview, () => retype(editor.getByRole('textbox', { name: 'Watermark Text:' }),
+      '%Username% %dateshort%'), 'the text');
     await check(editor.getByRole('checkbox', { name: 'Text contains dynamic watermarks' }));
-    await editor.getByRole('combobox', { name: 'Color:' }).selectOption('Red');
+    await previewFollows(preview, () => editor.getByRole('combobox', { name: 'Color:' }).selectOption('Red'),
+      'the colour');
     const angle = editor.getByRole('textbox', { name: 'Angle:' });
-    await retype(angle, '30');
-    await retype(angle, '0');
+    await previewFollows(preview, () => retype(angle, '30'), 'the angle');
+    await previewFollows(preview, () => retype(angle, '0'), 'the angle back at 0');
 
     await editor.getByRole('button', { name: 'Position Watermark...' }).click();
     const position = page.getByRole('dialog', { name: 'Position Watermark' });
@@ -140,7 +137,7 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     assert.deepEqual(await program.exited, { code: 0, signal: null });
 
     const job = path.join(root, 'watermarked.prn');
-    qvx(root, ['print', '-P', 'Demo', '-o', job, path.join(sourceDir, 'samples', 'letter.ps')]);
+    runQvx(root, ['print', '-P', 'Demo', '-o', job, path.join(sourceDir, 'samples', 'letter.ps')]);
     const folder = fs.mkdtempSync(path.join(root, 'pages-'));
     const [odd, even] = render(job, folder);
     assert.ok(odd && even, 'two pages');
@@ -151,8 +148,24 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
     assert.ok(count(odd, middle, draftGrey) < count(even, middle, draftGrey) / 10, 'no Draft on the odd page');
   });
 
+  it('opens the watermark double-clicked in the edit list in the editor', async () => {
+    const { program, sheet } = await openPreferences();
+    await sheet.getByRole('button', { name: 'Edit Watermark...' }).click();
+    const choose = page.getByRole('dialog', { name: 'Select a Watermark to Edit' });
+    await choose.waitFor();
+    await choose.getByRole('listbox', { name: 'Defined Watermarks' }).getByRole('option', { name: 'Internal' }).dblclick();
+    const editor = page.getByRole('dialog', { name: 'Edit Watermark' });
+    await editor.waitFor();
+    assert.equal(await editor.getByRole('textbox', { name: 'Name of Watermark:' }).inputValue(), 'Internal');
+    assert.equal(await editor.getByRole('textbox', { name: 'Watermark Text:' }).inputValue(), '%Username% %dateshort%');
+    await editor.getByRole('button', { name: 'Cancel' }).click();
+    await editor.waitFor({ state: 'detached' });
+    await sheet.getByRole('button', { name: 'Cancel' }).click();
+    await program.exited;
+  });
+
   it('removes "Internal" from the pick list and from the library', async () => {
-    assert.match(qvx(root, ['watermark', 'list', '-P', 'Demo']), /^Internal$/m);
+    assert.match(runQvx(root, ['watermark', 'list', '-P', 'Demo']), /^Internal$/m);
     const { program, sheet } = await openPreferences();
     await sheet.getByRole('button', { name: 'Remove Watermark...' }).click();
     const remove = page.getByRole('dialog', { name: 'Select Watermark(s) to Remove' });
@@ -183,7 +196,7 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
       'the odd pages back at (None)');
     await sheet.getByRole('button', { name: 'Cancel' }).click();
     await program.exited;
-    const library = qvx(root, ['watermark', 'list', '-P', 'Demo']);
+    const library = runQvx(root, ['watermark', 'list', '-P', 'Demo']);
     assert.doesNotMatch(library, /^Internal$/m);
     assert.match(library, /^Draft$/m, 'the name turned off again is kept');
   });

@@ -13,16 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "about_page.h"
 #include "activation_context.h"
 #include "devmode_defaults.h"
 #include "installed_printer.h"
 #include "modal_run.h"
 #include "panelkit_ids.h"
-#include "panelkit_strings_fixture.h"
+#include "page_sheet_fixture.h"
 #include "psdriver/core_ui.h"
 #include "sheet_context.h"
-#include "sheet_pages.h"
 #include "user/window_testing.h"
 #include "watermark_list.h"
 #include "watermark_page.h"
@@ -32,7 +30,6 @@
 namespace {
 
 namespace drive = qvx::user::testing;
-using qvx::psdriver::CoreUiObject;
 using qvx::psdriver::PpdModel;
 
 constexpr int kApplyButton = 0x3021;
@@ -64,32 +61,20 @@ void Choose(PluginDevmode& job, DWORD order, const std::u16string& first, const 
   job.watermarkOther = Record(other);
 }
 
-class WatermarkPage : public ui_test::PanelkitStrings {
+class WatermarkPage : public ui_test::PageSheet {
  protected:
   void SetUp() override {
-    PanelkitStrings::SetUp();
-    printer_ = psdriver_test::InstallPrinter("quorvex-demo.ppd", psdriver_test::TestSuffix());
-    ASSERT_NE(nullptr, printer_.handle);
+    PageSheet::SetUp();
+    if (HasFatalFailure()) return;
+    params_.hOEMHeap = heap_;
     // Whatever the driver's installation left in the library goes; each test stores its own.
     for (std::u16string name = Stored().empty() ? u"" : Stored().front(); !name.empty();
          name = Stored().empty() ? u"" : Stored().front())
       ASSERT_TRUE(panelkit::DeleteWatermark(printer_.handle, name.c_str()));
     for (const char16_t* name : {u"Draft", u"Confidential", u"Memo"}) Store(name);
-    SetDevmodeDefaults(&job_);
-    public_.dmSize = sizeof(public_);
-    params_.cbSize = sizeof(params_);
-    params_.hPrinter = printer_.handle;
-    params_.hOEMHeap = heap_;
-    params_.pOEMDM = &job_;
-    params_.pPublicDM = &public_;
-    context_->sheetParams = &params_;
-    context_->coreUi = qvx::psdriver::CoreUiHelper();
-    object_ = std::make_unique<CoreUiObject>(PpdModel::Open(std::filesystem::path(PRINTERS_DIR) / "quorvex-demo.ppd"),
-                                             nullptr);
-    params_.poemuiobj = object_->get();
   }
   void TearDown() override {
-    run_.reset();
+    PageSheet::TearDown();
     HeapDestroy(heap_);
   }
 
@@ -115,23 +100,10 @@ class WatermarkPage : public ui_test::PanelkitStrings {
   void Open() {
     context_->workDevmode = job_;
     context_->watermarkOrder = job_.watermarkOrder;
-    run_ = std::make_unique<ModalRun>([this] {
-      PROPSHEETPAGEW pages[2] = {panelkit::PageDescription(IDD_WATERMARK, panelkit::WatermarkPageProc, context_.get()),
-                                 panelkit::PageDescription(IDD_ABOUT_DOCUMENT, panelkit::AboutPageProc, context_.get())};
-      PROPSHEETHEADERW header{};
-      header.dwSize = sizeof header;
-      header.dwFlags = PSH_PROPSHEETPAGE;
-      header.pszCaption = u"Printing Preferences";
-      header.nPages = 2;
-      header.ppsp = pages;
-      return PropertySheetW(&header);
-    });
-    sheet_ = drive::WaitForWindow(u"Printing Preferences");
-    ASSERT_NE(nullptr, sheet_);
+    OpenSheet(PpdModel::Open(std::filesystem::path(PRINTERS_DIR) / "quorvex-demo.ppd"), IDD_WATERMARK,
+              panelkit::WatermarkPageProc);
   }
 
-  HWND Control(int id) { return drive::FindControl(sheet_, id); }
-  qvx::user::ControlState State(int id) { return drive::ReadControl(Control(id)); }
   std::vector<int> Selected(int id) { return State(id).selected; }
   // The list's entry of that text chosen as a person clicks it.
   void Pick(int list, const std::u16string& name) {
@@ -186,7 +158,6 @@ class WatermarkPage : public ui_test::PanelkitStrings {
     ASSERT_TRUE(drive::Click(drive::FindControlByName(editor, u"OK")));
     ASSERT_EQ(nullptr, drive::WaitForWindow(u"Edit Watermark", 0));
   }
-  void ClickSheet(const char16_t* button) { ASSERT_TRUE(drive::Click(drive::FindControlByName(sheet_, button))); }
   // OK pressed; the error box's text when one came (closed again), else none.
   std::optional<std::u16string> OkAndError() {
     ClickSheet(u"OK");
@@ -194,15 +165,7 @@ class WatermarkPage : public ui_test::PanelkitStrings {
     return Answer(u"Error", u"OK");
   }
 
-  std::unique_ptr<ModalRun> run_;
-  HWND sheet_ = nullptr;
-  psdriver_test::InstalledPrinter printer_;
   HANDLE heap_ = HeapCreate(0, 0, 0);
-  PluginDevmode job_{};
-  DEVMODEW public_{};
-  OEMUIPSPARAM params_{};
-  std::unique_ptr<panelkit::SheetContext> context_ = std::make_unique<panelkit::SheetContext>();
-  std::unique_ptr<CoreUiObject> object_;
 
  public:
   // The text of the message box with that caption, answered with the button; none when no box came.
@@ -457,6 +420,21 @@ TEST_F(WatermarkPage, EditingAChosenWatermarkEnablesApplyAndARenameIsReselected)
   EXPECT_EQ(u"text of Draft", Text(job_.watermarkFirst.text));
 }
 
+// A stored "(none)" is a watermark like any other, not the "(None)" entry.
+TEST_F(WatermarkPage, AWatermarkNamedLikeNoneIsChosenAsItself) {
+  Store(u"(none)");
+  Choose(job_, 1, u"(none)", u"");
+  Open();
+  const auto first = State(IDC_WATERMARK_FIRST_LIST);
+  ASSERT_EQ(1u, first.selected.size());
+  EXPECT_NE(0, first.selected[0]);
+  EXPECT_EQ(u"(none)", first.items[static_cast<size_t>(first.selected[0])]);
+  EXPECT_EQ(std::nullopt, OkAndError());
+  EXPECT_EQ(IDOK, run_->Result());
+  EXPECT_EQ(1, job_.watermarksOn);
+  EXPECT_EQ(u"text of (none)", Text(job_.watermarkFirst.text));
+}
+
 // A name that another begins with is found as itself when the lists are read again.
 TEST_F(WatermarkPage, AfterARemovalAChoiceIsFoundByItsWholeName) {
   // "Draftsman" listed before "Draft".
@@ -505,8 +483,8 @@ class WatermarkPickList : public WatermarkPage {
     const auto names = Stored();
     return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
   }
-  // A double-click at a point of the list, in its client coordinates.
-  static void DoubleClick(HWND list, int x, int y) {
+  // A double-click at a point of the list, in its client coordinates, as the mouse sends it.
+  static void DoubleClickAt(HWND list, int x, int y) {
     PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
   }
 };
@@ -529,12 +507,9 @@ TEST_F(WatermarkPickList, DoubleClickOnAnItemChoosesItAndOutsideTheListNothing) 
   const HWND dialog = Run(IDD_WATERMARK_PICK_EDIT, panelkit::PickWatermarkToEditDlgProc, u"Select a Watermark to Edit");
   ASSERT_NE(nullptr, dialog);
   const HWND list = drive::FindControl(dialog, IDC_PICK_EDIT_LIST);
-  const int memo = IndexOf(u"Memo");
-  ASSERT_TRUE(drive::Choose(list, {memo}));
-  const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
-  DoubleClick(list, 5, -3);
+  DoubleClickAt(list, 5, -3);
   EXPECT_FALSE(run_->Ended(300)) << "above the list";
-  DoubleClick(list, 5, static_cast<int>(height * memo + height / 2));
+  ASSERT_TRUE(drive::DoubleClick(list, IndexOf(u"Memo")));
   EXPECT_EQ(IDOK, run_->Result());
   EXPECT_EQ(u"Memo", Text(context_->watermarkEditOldName));
 }
@@ -546,6 +521,28 @@ TEST_F(WatermarkPickList, CancelLeavesTheOldName) {
   ASSERT_TRUE(drive::Click(drive::FindControlByName(dialog, u"Cancel")));
   EXPECT_EQ(IDCANCEL, run_->Result());
   EXPECT_EQ(u"kept", Text(context_->watermarkEditOldName));
+}
+
+// Without a sheet's context a list offers nothing, and still closes.
+TEST_F(WatermarkPickList, WithoutAContextBothListsAreEmptyAndClose) {
+  struct Case {
+    WORD templateId;
+    DLGPROC procedure;
+    const char16_t* caption;
+    int list;
+  };
+  for (const Case& c : {Case{IDD_WATERMARK_PICK_EDIT, panelkit::PickWatermarkToEditDlgProc, u"Select a Watermark to Edit",
+                             IDC_PICK_EDIT_LIST},
+                        Case{IDD_WATERMARK_REMOVE, panelkit::RemoveWatermarksDlgProc, u"Select Watermark(s) to Remove",
+                             IDC_REMOVE_LIST}}) {
+    run_ = std::make_unique<ModalRun>([&c] { return panelkit::ActivatedDialogBox(c.templateId, nullptr, c.procedure, 0); });
+    const HWND dialog = drive::WaitForWindow(c.caption);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(drive::ReadControl(drive::FindControl(dialog, c.list)).items.empty());
+    ASSERT_TRUE(drive::Click(drive::FindControl(dialog, IDCANCEL)));
+    EXPECT_EQ(IDCANCEL, run_->Result()) << psdriver_test::Narrow(c.caption);
+    run_.reset();
+  }
 }
 
 TEST_F(WatermarkPickList, RemoveAsksFirstAndNoDeletesNothing) {
