@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -179,14 +180,37 @@ TEST(PrintDelivery, AFifoWhoseReaderGoesMidwayKeepsTheJobAndSaysWhy) {
   for (const std::string& job : jobs) EXPECT_NE(job.find("\terror\t"), std::string::npos) << job;
 }
 
+// A small disk of the test's own (a tmpfs, which root may mount), unmounted when it goes.
+class SmallDisk {
+ public:
+  SmallDisk(const std::filesystem::path& folder, const std::string& size) : folder_(folder) {
+    std::filesystem::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
+      failure_ = std::string("cannot mount a small disk: ") + std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (!failure_.empty()) return;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+    ::umount(folder_.c_str());
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& failure() const { return failure_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string failure_;
+};
+
 // A job written into a file on a disk that fills up in the middle of it: the file is left as it
 // was, and the reason stands on a line of its own, not glued to the page count.
 TEST(PrintDelivery, ADiskThatFillsUpMidJobKeepsTheOldFileAndSaysSoOnItsOwnLine) {
   qvx::test::PrintTest test;
   const std::filesystem::path disk = test / "small";
-  std::filesystem::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
-    GTEST_SKIP() << "cannot mount a small disk: " << std::strerror(errno);
+  const SmallDisk mounted(disk, "256k");
+  if (!mounted.failure().empty()) GTEST_SKIP() << mounted.failure();
   qvx::test::WriteFile(disk / "job.prn", "old");
   // 100 pages of about 4 KB each, more than the disk holds.
   std::string document = "%!PS-Adobe-3.0\n%%Pages: 100\n%%EndComments\n";
@@ -199,16 +223,41 @@ TEST(PrintDelivery, ADiskThatFillsUpMidJobKeepsTheOldFileAndSaysSoOnItsOwnLine) 
   qvx::test::WriteFile(test / "long.ps", document);
   const qvx::test::RunResult run =
       RunQvx(test.root(), {"print", "-P", "Demo", "-o", (disk / "job.prn").string(), (test / "long.ps").string()});
-  const std::string kept = qvx::test::ReadFile(disk / "job.prn");
-  const size_t files = size_t(std::distance(std::filesystem::directory_iterator(disk), std::filesystem::directory_iterator()));
-  ::umount(disk.c_str());
   EXPECT_EQ(run.status, 1) << run.err;
   const size_t said = run.err.find("qvx print: cannot write " + (disk / "job.prn").string() + ": the disk is full");
   ASSERT_NE(said, std::string::npos) << run.err;
   EXPECT_TRUE(said == 0 || run.err[said - 1] == '\n') << run.err;
   EXPECT_NE(run.err.find("page 1 of 100"), std::string::npos) << "the job failed before its pages: " << run.err;
-  EXPECT_EQ(kept, "old");
-  EXPECT_EQ(files, 1u) << "a half-written file is left on the disk";
+  EXPECT_EQ(qvx::test::ReadFile(disk / "job.prn"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), std::filesystem::directory_iterator()), 1)
+      << "a half-written file is left on the disk";
+}
+
+// The state root on a disk with no room left: the person is told the disk is full, not that the
+// spool database cannot be used.
+TEST(PrintDelivery, AFullDiskUnderTheStateRootIsNamedAsSuch) {
+  qvx::test::TempDir temp;
+  const std::filesystem::path disk = temp / "small";
+  const SmallDisk mounted(disk, "8m");
+  if (!mounted.failure().empty()) GTEST_SKIP() << mounted.failure();
+  const std::filesystem::path root = disk / "root";
+  const std::string ppd = (std::filesystem::path(__FILE__).parent_path() / "../../../printers/quorvex-demo.ppd").string();
+  const qvx::test::RunResult added =
+      RunQvx(root, {"printer", "add", "Demo", "--ppd", ppd, "--port", "file:" + (temp / "port.prn").string()});
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(65536, 'x');
+    while (filler.write(block.data(), std::streamsize(block.size()))) {
+    }
+  }
+  const qvx::test::RunResult printed = RunQvx(root, {"print", "-P", "Demo", kLetter});
+  const qvx::test::RunResult other =
+      RunQvx(root, {"printer", "add", "Other", "--ppd", ppd, "--port", "file:" + (temp / "port.prn").string()});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_NE(printed.err.find("the disk is full"), std::string::npos) << printed.err;
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find("the disk is full"), std::string::npos) << other.err;
 }
 
 // A printer that takes the first bytes and then nothing: qvx print waits in the middle of
