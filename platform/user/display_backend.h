@@ -28,6 +28,9 @@ struct ControlState {
   bool multiline = false;
   bool readOnly = false;
   int checked = 0;  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
+  // Edit boxes and editable combo boxes: the selected part of the text, from and to (equal for a
+  // caret), in UTF-16 units. Empty for the other kinds.
+  std::vector<int> textSelection;
   // List box, combo box and list view entries (a list view row's columns joined by tabs), tab
   // titles.
   std::vector<std::u16string> items;

@@ -134,6 +134,9 @@ ControlState BuildControlState(HWND control) {
     state.password = (style & ES_PASSWORD) != 0;
     state.multiline = (style & ES_MULTILINE) != 0;
     state.readOnly = (style & ES_READONLY) != 0;
+    DWORD from = 0, to = 0;
+    Send(control, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    state.textSelection = {static_cast<int>(from), static_cast<int>(to)};
   }
   if (state.kind == "checkbox" || state.kind == "radio") state.checked = static_cast<int>(Send(control, BM_GETCHECK, 0, 0));
   if (state.kind == "listbox") {
@@ -149,6 +152,10 @@ ControlState BuildControlState(HWND control) {
     // An owner-drawn face shows its current entry as the owner drew it.
     if (!state.itemPngs.empty()) state.png = ClientPng(control);
     state.readOnly = (style & 3) == CBS_DROPDOWNLIST;
+    DWORD from = 0, to = 0;
+    if (!state.readOnly &&
+        Send(control, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to)) != CB_ERR)
+      state.textSelection = {static_cast<int>(from), static_cast<int>(to)};
   }
   if (state.kind == "listview") {
     state.items = ListViewRows(control);

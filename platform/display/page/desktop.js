@@ -470,6 +470,10 @@
           element.value = s.text;
           element.setSelectionRange(s.text.length, s.text.length);
         }
+        // The field a person types into shows the window's own selection, which typing replaces.
+        if (s.sel && document.activeElement === element &&
+            (element.selectionStart !== s.sel[0] || element.selectionEnd !== s.sel[1]))
+          element.setSelectionRange(s.sel[0], s.sel[1]);
         element.readOnly = s.readOnly;
         element.disabled = disabled;
         break;

@@ -208,7 +208,10 @@ describe('the printing preferences and printer properties',
       const rows = (await sheet.getByRole('listbox').getByRole('option').allInnerTexts()).map((r) => r.split(/\s*\n\s*|\t/));
       const files = rows.map((r) => r[0]);
       assert.deepEqual(files, [...files].sort(), 'rows sorted by file name');
+      // The platform's library is the driver's config file and its driver file: one row.
+      assert.deepEqual(files, [...new Set(files)], `each file once: ${files.join(', ')}`);
       const row = (name) => rows.find((r) => r[0] === name);
+      assert.ok(row('libqvxplatform.so'), `libqvxplatform.so among ${files.join(', ')}`);
       assert.ok(row('panelkit.so'), `panelkit.so among ${files.join(', ')}`);
       assert.ok(row('jobscribe.so'), `jobscribe.so among ${files.join(', ')}`);
       assert.match(row('panelkit.so')[1], /^\d+(\.\d+)+$/);

@@ -126,6 +126,8 @@ TEST_F(DocumentSheetTest, AboutPageShowsModelVersionAndFiles) {
   for (const std::u16string& row : files.items) names.push_back(row.substr(0, row.find(u'\t')));
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_NE(names.end(), std::find(names.begin(), names.end(), u"panelkit.so"));
+  // The core driver's one module is both the driver's config file and its driver file: one row.
+  EXPECT_EQ(names.end(), std::adjacent_find(names.begin(), names.end())) << "a file listed twice";
 }
 
 TEST(DeviceSheet, InstallableOptionsWithoutTheHiddenOnesAndThePort) {
