@@ -28,6 +28,9 @@ struct ControlState {
   bool multiline = false;
   bool readOnly = false;
   int checked = 0;  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
+  // Where a static's or an edit box's text sits in its rectangle: "center", "right", or empty for
+  // the left.
+  std::string align;
   // Edit boxes and editable combo boxes: the selected part of the text, from and to (equal for a
   // caret), in UTF-16 units. Empty for the other kinds.
   std::vector<int> textSelection;

@@ -130,6 +130,11 @@ ControlState BuildControlState(HWND control) {
   state.visible = IsWindowVisible(control) != FALSE;
   const std::shared_ptr<Window> window = FindWindow(control);
   state.focused = window != nullptr && window->thread != nullptr && window->thread->focus == control;
+  if (state.kind == "edit" || state.kind == "static") {
+    // SS_CENTER and SS_RIGHT have the values of ES_CENTER and ES_RIGHT.
+    const DWORD type = style & (state.kind == "edit" ? DWORD{ES_CENTER | ES_RIGHT} : DWORD{SS_TYPEMASK});
+    state.align = type == SS_CENTER ? "center" : type == SS_RIGHT ? "right" : "";
+  }
   if (state.kind == "edit") {
     state.password = (style & ES_PASSWORD) != 0;
     state.multiline = (style & ES_MULTILINE) != 0;

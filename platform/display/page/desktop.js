@@ -437,6 +437,7 @@
     if (s.name) element.setAttribute('aria-label', s.name);
     else element.removeAttribute('aria-label');
     const disabled = !s.enabled;
+    element.style.textAlign = s.align || '';
     switch (control.kind) {
       case 'button':
       case 'defbutton':

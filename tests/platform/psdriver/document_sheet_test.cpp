@@ -119,6 +119,7 @@ TEST_F(DocumentSheetTest, AboutPageShowsModelVersionAndFiles) {
   const HWND model = drive::FindControl(sheet_, 1165);
   ASSERT_NE(nullptr, model);
   EXPECT_EQ(u"Quorvex Demo PS Driver", drive::ReadControl(model).text);
+  EXPECT_EQ("center", drive::ReadControl(model).align) << "a centred label";
   EXPECT_EQ(u"Version 3.0", drive::ReadControl(drive::FindControl(sheet_, 1080)).text);
   const qvx::user::ControlState files = drive::ReadControl(drive::FindControl(sheet_, 1081));
   ASSERT_FALSE(files.items.empty());

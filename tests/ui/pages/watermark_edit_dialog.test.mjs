@@ -114,6 +114,10 @@ describe('the watermark editor', { skip: findChromium() ? false : 'chromium is n
     assert.deepEqual(faces, [...new Set(faces)], 'each face once');
     assert.equal(await fonts.evaluate((select) => select.selectedOptions[0]?.textContent), 'Arial');
 
+    const alignOf = (box) => box.evaluate((element) => getComputedStyle(element).textAlign);
+    assert.equal(await alignOf(editor.getByRole('textbox', { name: 'Intensity:' })), 'right');
+    assert.equal(await alignOf(editor.getByRole('textbox', { name: 'Angle:' })), 'right');
+
     const size = editor.getByRole('combobox', { name: 'Font Size:' });
     assert.equal(await size.inputValue(), '72');
     // A refused text is put back, selected, so that the next typing replaces it.

@@ -59,6 +59,9 @@ TEST_F(WatermarkEditor, AddOpensWithTheDefaultsAndOkDisabled) {
   EXPECT_EQ(u"Black", Selected(IDC_EDIT_COLOR));
   EXPECT_EQ(u"100", Text(IDC_EDIT_INTENSITY));
   EXPECT_EQ(u"0", Text(IDC_EDIT_ANGLE));
+  EXPECT_EQ("right", State(IDC_EDIT_INTENSITY).align) << "the display shows the numbers right-aligned";
+  EXPECT_EQ("right", State(IDC_EDIT_ANGLE).align);
+  EXPECT_EQ("", State(IDC_EDIT_NAME).align);
   EXPECT_FALSE(State(IDC_EDIT_CONFIGURE_DYNAMIC).enabled);
 
   // The printer's faces, each once whatever its letter case, in order; "Arial" when offered.
