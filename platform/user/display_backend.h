@@ -43,6 +43,9 @@ struct ControlState {
   int rangeMax = 0;
   int position = 0;
   std::vector<int> ticks;  // trackbar: the values that carry a tick
+  // List view: each column's width in pixels, and the header titles shown above the rows.
+  std::vector<int> columnWidths;
+  std::vector<std::u16string> headers;
   // For pictures a window paints itself (owner-drawn statics and buttons, statics whose procedure
   // the program replaced, windows of a program's own classes) and for the face of an owner-drawn
   // combo box: the PNG its own paint code made. Empty for the other kinds.

@@ -165,6 +165,8 @@ ControlState BuildControlState(HWND control) {
   if (state.kind == "listview") {
     state.items = ListViewRows(control);
     state.selected = ListViewSelection(control);
+    state.columnWidths = ListViewColumnWidths(control);
+    state.headers = ListViewHeaders(control);
   }
   if (state.kind == "tab") {
     state.items = TabTitles(control);

@@ -491,7 +491,8 @@
           });
           option.replaceChildren(...cells);
         });
-        [...element.children].forEach((option, index) => {
+        if (control.kind === 'listview') sizeColumns(control, s);
+        element.querySelectorAll(':scope > [role="option"]').forEach((option, index) => {
           option.setAttribute('aria-selected', String(s.selected.includes(index)));
         });
         if (s.toggles) element.setAttribute('aria-multiselectable', 'true');
@@ -557,6 +558,31 @@
       fill(option, text, index);
       return option;
     }));
+  }
+
+  // A report list view's cells as wide as the window's columns, under a header of their titles;
+  // the header is what the window paints, the rows carry the text a screen reader reads.
+  function sizeColumns(control, s) {
+    const element = control.element;
+    const widths = s.widths || [];
+    const headers = s.headers || [];
+    if (headers.length) {
+      if (!control.header) {
+        control.header = document.createElement('div');
+        control.header.className = 'header';
+        control.header.setAttribute('aria-hidden', 'true');
+      }
+      fillOptions(control.header, headers, 'span', (cell, text) => { cell.textContent = text; });
+      if (element.firstChild !== control.header) element.prepend(control.header);
+    } else if (control.header) {
+      control.header.remove();
+      control.header = null;
+    }
+    for (const row of element.children) {
+      [...row.children].forEach((cell, index) => {
+        cell.style.width = index < widths.length ? `${widths[index]}px` : '';
+      });
+    }
   }
 
   // An owner-drawn combo box shows the picture its window painted over the list's face.

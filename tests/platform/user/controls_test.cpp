@@ -189,6 +189,8 @@ TEST_F(EveryControl, EachIsShownAsItsKindWithItsAccessibleName) {
   EXPECT_TRUE(Read(IDC_STATUS).readOnly);
   EXPECT_EQ(Read(IDC_PAPER).items, (std::vector<std::u16string>{u"A4", u"Legal", u"Letter"})) << "CBS_SORT";
   EXPECT_EQ(Read(IDC_JOBS).items, (std::vector<std::u16string>{u"Report\t12", u"Letter\t1"}));
+  EXPECT_EQ(Read(IDC_JOBS).headers, (std::vector<std::u16string>{u"Document", u"Pages"}));
+  EXPECT_EQ(Read(IDC_JOBS).columnWidths, (std::vector<int>{80, 80}));
   EXPECT_EQ(Read(IDC_TABS).items, (std::vector<std::u16string>{u"Basic", u"Advanced", u"Locked"}));
   const qvx::user::ControlState darkness = Read(IDC_DARKNESS);
   EXPECT_EQ(darkness.rangeMax, 10);
