@@ -135,6 +135,7 @@ TEST_F(DocumentSheetTest, AboutPageShowsModelVersionAndFiles) {
   const HWND model = drive::FindControl(sheet_, 1165);
   ASSERT_NE(nullptr, model);
   EXPECT_EQ(u"Quorvex Demo PS Driver", drive::ReadControl(model).text);
+  EXPECT_EQ("center", drive::ReadControl(model).align) << "a centred label";
   EXPECT_EQ(u"Version 3.0", drive::ReadControl(drive::FindControl(sheet_, 1080)).text);
   const qvx::user::ControlState files = drive::ReadControl(drive::FindControl(sheet_, 1081));
   ASSERT_FALSE(files.items.empty());
@@ -142,6 +143,8 @@ TEST_F(DocumentSheetTest, AboutPageShowsModelVersionAndFiles) {
   for (const std::u16string& row : files.items) names.push_back(row.substr(0, row.find(u'\t')));
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_NE(names.end(), std::find(names.begin(), names.end(), u"panelkit.so"));
+  // The core driver's one module is both the driver's config file and its driver file: one row.
+  EXPECT_EQ(names.end(), std::adjacent_find(names.begin(), names.end())) << "a file listed twice";
 }
 
 TEST(DeviceSheet, InstallableOptionsWithoutTheHiddenOnesAndThePort) {
