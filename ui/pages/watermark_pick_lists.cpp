@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "devmode_defaults.h"
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "watermark_list.h"
 #include "watermark_store.h"
@@ -48,13 +48,13 @@ bool ItemText(HWND list, int index, WCHAR (&text)[kNameCapacity]) {
   return SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) != LB_ERR;
 }
 
-void ShowMessage(HWND owner, UINT textId, UINT captionId, UINT style, int* answer = nullptr) {
+// "Are you sure ...?" with its warning caption; true for Yes.
+bool ConfirmRemoval(HWND owner) {
   WCHAR text[kMessageCharacters];
   WCHAR caption[kMessageCharacters];
-  if (LoadStringW(ModuleInstance(), textId, text, kMessageCharacters) <= 0) text[0] = 0;
-  const bool titled = captionId != 0 && LoadStringW(ModuleInstance(), captionId, caption, kMessageCharacters) > 0;
-  const int result = MessageBoxW(owner, text, titled ? caption : nullptr, style);
-  if (answer != nullptr) *answer = result;
+  LoadText(IDS_CONFIRM_REMOVE_WATERMARKS, text, kMessageCharacters);
+  const bool titled = LoadText(IDS_WARNING, caption, kMessageCharacters);
+  return MessageBoxW(owner, text, titled ? caption : nullptr, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 LRESULT CALLBACK EditListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -91,9 +91,7 @@ void RemoveChosen(HWND dialog, const SheetContext& context) {
   const HWND list = GetDlgItem(dialog, IDC_REMOVE_LIST);
   const LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
   if (count <= 0) return;
-  int answer = 0;
-  ShowMessage(dialog, IDS_CONFIRM_REMOVE_WATERMARKS, IDS_WARNING, MB_YESNO | MB_ICONWARNING, &answer);
-  if (answer != IDYES) return;
+  if (!ConfirmRemoval(dialog)) return;
   std::vector<int> chosen(static_cast<size_t>(count));
   const LRESULT got = SendMessageW(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(chosen.data()));
   chosen.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
@@ -101,7 +99,7 @@ void RemoveChosen(HWND dialog, const SheetContext& context) {
   for (int index : chosen) {
     WCHAR name[kNameCapacity];
     if (!ItemText(list, index, name)) continue;
-    if (!DeleteWatermark(printer, name)) ShowMessage(dialog, IDS_ERROR_REGISTRY_REMOVE, 0, MB_ICONERROR);
+    if (!DeleteWatermark(printer, name)) ShowErrorBox(dialog, IDS_ERROR_REGISTRY_REMOVE, 0);
   }
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   FillWatermarkList(printer, list);
