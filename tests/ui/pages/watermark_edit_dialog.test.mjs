@@ -2,20 +2,14 @@
 // follows the text, the colour and the angle as they change, the colour list shows each colour's
 // swatch, the position dialog places it bottom-right, and OK stores it for the printer.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, launchBrowser, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, launchBrowser, runQvx as qvx, startDisplay, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const binDir = process.env.QVX_BIN_DIR;
-
-function qvx(root, args) {
-  return execFileSync(path.join(binDir, 'qvx'), args, { env: { ...process.env, QVX_ROOT: root }, encoding: 'utf8' });
-}
 
 describe('the watermark editor', { skip: findChromium() ? false : 'chromium is not installed' }, () => {
   let root;
