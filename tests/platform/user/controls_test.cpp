@@ -2,6 +2,7 @@
 // that fills them and records what they tell it, driven as a person would.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <winuser.h>
 
 #include <string>
@@ -195,7 +196,7 @@ TEST_F(EveryControl, EachIsShownAsItsKindWithItsAccessibleName) {
   EXPECT_EQ(Read(IDC_COLOUR).itemPngs.size(), 3u);
   EXPECT_FALSE(Read(IDC_COLOUR).png.empty()) << "the face, with its current entry";
   EXPECT_GT(heard_.drawn, 0);
-  const auto path = std::filesystem::temp_directory_path() / "every-control.png";
+  const auto path = std::filesystem::temp_directory_path() / ("every-control-" + std::to_string(getpid()) + ".png");
   ASSERT_TRUE(drive::SaveWindowPng(dialog_, path));
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
   std::filesystem::remove(path);
