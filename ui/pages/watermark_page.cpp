@@ -21,7 +21,6 @@ namespace panelkit {
 
 namespace {
 
-constexpr int kNameCapacity = 128;  // 127 characters and the terminator
 constexpr int kMessageCharacters = 1024;
 
 enum Order : DWORD { kNoWatermarks = 0, kAllPages = 1, kOddEven = 2, kFirstOther = 3 };
@@ -57,14 +56,7 @@ bool SelectName(HWND page, int list, const std::u16string& name) {
 
 // The selected entry's text; empty without a selection or for a text too long to be a name.
 std::u16string SelectedText(HWND page, int list) {
-  const LRESULT index = Selection(page, list);
-  if (index == LB_ERR) return {};
-  const LRESULT length = SendDlgItemMessageW(page, list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length < 0 || length >= kNameCapacity) return {};
-  WCHAR text[kNameCapacity];
-  if (SendDlgItemMessageW(page, list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) == LB_ERR)
-    return {};
-  return text;
+  return WatermarkNameAt(GetDlgItem(page, list), Selection(page, list));
 }
 
 // A record's name up to its terminator, never beyond its capacity.

@@ -3,6 +3,8 @@
 #include <winuser.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "devmode_defaults.h"
@@ -15,7 +17,6 @@ namespace panelkit {
 
 namespace {
 
-constexpr int kNameCapacity = 128;  // 127 characters and the terminator
 constexpr int kMessageCharacters = 1024;
 
 // The edit list's own procedure, kept when the list is subclassed to see double-clicks.
@@ -39,13 +40,6 @@ SheetContext* UsableContext(HWND dialog) {
 bool CanFill(const SheetContext* context) {
   return context != nullptr && context->sheetParams != nullptr && context->sheetParams->pOEMDM != nullptr &&
          context->sheetParams->hPrinter != nullptr;
-}
-
-// The item's text when it is shorter than the capacity (so it fits with its terminator).
-bool ItemText(HWND list, int index, WCHAR (&text)[kNameCapacity]) {
-  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length < 0 || length >= kNameCapacity) return false;
-  return SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) != LB_ERR;
 }
 
 // "Are you sure ...?" with its warning caption; true for Yes.
@@ -97,9 +91,9 @@ void RemoveChosen(HWND dialog, const SheetContext& context) {
   chosen.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
   const HANDLE printer = context.sheetParams->hPrinter;
   for (int index : chosen) {
-    WCHAR name[kNameCapacity];
-    if (!ItemText(list, index, name)) continue;
-    if (!DeleteWatermark(printer, name)) ShowErrorBox(dialog, IDS_ERROR_REGISTRY_REMOVE, 0);
+    const std::u16string name = WatermarkNameAt(list, index);
+    if (name.empty()) continue;
+    if (!DeleteWatermark(printer, name.c_str())) ShowErrorBox(dialog, IDS_ERROR_REGISTRY_REMOVE, 0);
   }
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   FillWatermarkList(printer, list);
@@ -113,10 +107,11 @@ void AcceptEditChoice(HWND dialog, SheetContext& context) {
   context.watermarkEditIsNew = 0;
   SetWatermarkDefaults(&context.watermarkEdit);
   const HWND list = GetDlgItem(dialog, IDC_PICK_EDIT_LIST);
-  const LRESULT index = SendMessageW(list, LB_GETCURSEL, 0, 0);
-  WCHAR name[kNameCapacity];
-  if (index != LB_ERR && ItemText(list, static_cast<int>(index), name) && name[0] != 0)
-    std::copy(name, name + kNameCapacity, context.watermarkEditOldName);
+  const std::u16string name = WatermarkNameAt(list, SendMessageW(list, LB_GETCURSEL, 0, 0));
+  if (!name.empty()) {
+    std::fill(std::begin(context.watermarkEditOldName), std::end(context.watermarkEditOldName), u'\0');
+    name.copy(context.watermarkEditOldName, kWatermarkNameCapacity - 1);
+  }
   EndDialog(dialog, IDOK);
 }
 
