@@ -31,6 +31,8 @@ constexpr int kTextCharacters = 128;
 constexpr int kIntensityCharacters = 3;
 constexpr int kAngleCharacters = 4;
 constexpr int kSizeCharacters = 4;
+// Collecting a definition reads these boxes a little further than their checks do.
+constexpr int kCollectedIntensityCharacters = 4;
 constexpr int kCollectedSizeCharacters = 9;
 constexpr int kFirstListedSize = 8;
 constexpr int kLastListedSize = 72;
@@ -326,7 +328,7 @@ void CollectWatermark(HWND dialog, WatermarkSpec* record) {
   const bool italics = Checked(dialog, IDC_EDIT_ITALICS);
   record->fontStyle = bold && italics ? 3 : bold ? 2 : italics ? 1 : 0;
   record->angle = static_cast<double>(ParseLeadingInteger(TextOf(dialog, IDC_EDIT_ANGLE, kAngleCharacters)));
-  record->intensity = static_cast<WORD>(ParseLeadingInteger(TextOf(dialog, IDC_EDIT_INTENSITY, kAngleCharacters)));
+  record->intensity = static_cast<WORD>(ParseLeadingInteger(TextOf(dialog, IDC_EDIT_INTENSITY, kCollectedIntensityCharacters)));
 
   const HWND colours = GetDlgItem(dialog, IDC_EDIT_COLOR);
   const LRESULT colour = SendMessageW(colours, CB_GETCURSEL, 0, 0);
