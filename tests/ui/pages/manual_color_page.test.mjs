@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, launchBrowser, runQvx as qvx, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -23,10 +23,7 @@ describe('the Manual Color page', { skip: findChromium() ? false : 'chromium is 
       qvx(root, ['printer', 'add', name, '--ppd', path.join(sourceDir, 'printers', ppd),
         '--port', `file:${path.join(root, `${name}.prn`)}`]);
     }
-    const display = await startDisplay(root);
-    const browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(display.url);
+    page = await openDesktop(root);
   });
   after(stopAll);
 

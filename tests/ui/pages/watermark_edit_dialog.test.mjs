@@ -6,7 +6,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, launchBrowser, runQvx as qvx, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -19,10 +19,7 @@ describe('the watermark editor', { skip: findChromium() ? false : 'chromium is n
     root = freshRoot();
     qvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
       '--port', `file:${path.join(root, 'port.prn')}`]);
-    const display = await startDisplay(root);
-    const browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(display.url);
+    page = await openDesktop(root);
   });
   after(stopAll);
 
