@@ -80,6 +80,15 @@ export async function startDisplay(root) {
   return { url: first, child, socket };
 }
 
+// The root's display started and its desktop opened in a new page of a new browser.
+export async function openDesktop(root) {
+  const display = await startDisplay(root);
+  const browser = await launchBrowser();
+  const page = await browser.newPage();
+  await page.goto(display.url);
+  return page;
+}
+
 // Runs a program of the build with the root, collecting its standard output and, apart (a
 // sanitizer build reports there), its standard error.
 export function startProgram(name, root, args = []) {
