@@ -61,8 +61,8 @@ const std::string kManual =
     ".TH SAMPLE 1 \"2026\" \"qvx\" \"Sample Manual\"\n.SH NAME\nsample \\- a page for printing\n.SH DESCRIPTION\n"
     "Every page of a manual carries its header at the top.\n.bp\n.SH SECOND PAGE\nThe second page.\n";
 
-// Plain TeX: two pages with Type 1 fonts, mathematics and a rule, which dvips turns into PostScript.
-// LaTeX: two pages of sections, a display formula, a table, a list and a rule.
+// LaTeX: two pages of sections, a display formula, a table, a list and a rule. The list's bullet
+// comes from a font that TeX has only as METAFONT source, so dvips prints it as a bitmap font.
 std::string LaTeX(const std::string& paper) {
   return "\\documentclass[" + paper + ",11pt]{article}\n\\begin{document}\n\\section{Introduction}\n"
          "The quick brown fox jumps over the lazy dog. Einstein wrote $E = mc^2$, and\n"
@@ -78,7 +78,8 @@ const std::string kDocBookManpages = "/usr/share/xml/docbook/stylesheet/docbook-
 const std::string kDocBook =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<refentry id=\"sample\">\n"
     "<refmeta><refentrytitle>sample</refentrytitle><manvolnum>1</manvolnum>"
-    "<refmiscinfo class=\"source\">qvx</refmiscinfo><refmiscinfo class=\"manual\">Sample Manual</refmiscinfo></refmeta>\n"
+    "<refmiscinfo class=\"source\">qvx</refmiscinfo>"
+    "<refmiscinfo class=\"manual\">Sample Manual</refmiscinfo></refmeta>\n"
     "<refnamediv><refname>sample</refname><refpurpose>a page for printing</refpurpose></refnamediv>\n"
     "<refsynopsisdiv><cmdsynopsis><command>sample</command><arg choice=\"opt\"><option>-v</option></arg>"
     "<arg choice=\"plain\"><replaceable>file</replaceable></arg></cmdsynopsis></refsynopsisdiv>\n"
@@ -87,6 +88,7 @@ const std::string kDocBook =
     "</varlistentry></variablelist></refsect1>\n"
     "<refsect1><title>Author</title><para>The qvx developers.</para></refsect1>\n</refentry>\n";
 
+// Plain TeX: two pages with Type 1 fonts, mathematics and a rule, which dvips turns into PostScript.
 const std::string kTeX =
     "\\hsize=6.5in \\vsize=9in \\parindent=0pt \\font\\big=cmbx12 at 24pt\n"
     "{\\big First page}\\par\\vskip 12pt\n"
@@ -115,9 +117,9 @@ const std::string kTeXLiveDoc = "/usr/share/doc/texlive-doc/";
 
 struct Producer {
   const char* name;
-  std::string needs;     // the producing program, or (as an absolute path) the file the test prints
-  const char* package;   // the Debian package that brings it
-  const char* source;    // file the producer reads, written from one of the sources above; none for a shipped PDF
+  std::vector<std::string> needs;  // programs, and files by absolute path, that must be there
+  const char* packages;            // the Debian packages that bring them
+  const char* source;              // what the producer reads, written from a source above; none for a shipped PDF
   std::string contents;
   std::string document;  // what it makes, in the test's folder, or the shipped file itself
   std::string command;   // run in the test's folder
@@ -125,35 +127,39 @@ struct Producer {
 
 // A PDF as a Debian package ships it, printed as it stands.
 Producer Shipped(const char* name, const std::string& path) {
-  return {name, path, "texlive-base", nullptr, "", path, ""};
+  return {name, {path}, "texlive-base", nullptr, "", path, ""};
 }
 
 std::vector<Producer> Producers() {
   return {
-      {"enscript", "enscript", "enscript", "text.txt", kText, "enscript.ps", "enscript -q -M Letter -p enscript.ps text.txt"},
-      {"a2ps", "a2ps", "a2ps", "text.txt", kText, "a2ps.ps", "a2ps -q --medium=Letter -o a2ps.ps text.txt"},
-      {"groff_letter", "groff", "groff-base", "page.man", kManual, "groff.ps",
+      {"enscript", {"enscript"}, "enscript", "text.txt", kText, "enscript.ps",
+       "enscript -q -M Letter -p enscript.ps text.txt"},
+      {"a2ps", {"a2ps"}, "a2ps", "text.txt", kText, "a2ps.ps", "a2ps -q --medium=Letter -o a2ps.ps text.txt"},
+      {"groff_letter", {"groff"}, "groff-base", "page.man", kManual, "groff.ps",
        "groff -man -Tps -dpaper=letter -P-pletter page.man > groff.ps"},
-      {"groff_a4", "groff", "groff-base", "page.man", kManual, "groff-a4.ps",
+      {"groff_a4", {"groff"}, "groff-base", "page.man", kManual, "groff-a4.ps",
        "groff -man -Tps -dpaper=a4 -P-pa4 page.man > groff-a4.ps"},
-      {"ps2pdf", "ps2pdf", "ghostscript", "page.ps", kPostScript, "ps2pdf.pdf", "ps2pdf -sPAPERSIZE=letter page.ps ps2pdf.pdf"},
-      {"pdf2ps", "pdf2ps", "ghostscript", "page.ps", kPostScript, "pdf2ps.ps",
+      {"ps2pdf", {"ps2pdf"}, "ghostscript", "page.ps", kPostScript, "ps2pdf.pdf",
+       "ps2pdf -sPAPERSIZE=letter page.ps ps2pdf.pdf"},
+      {"pdf2ps", {"pdf2ps"}, "ghostscript", "page.ps", kPostScript, "pdf2ps.ps",
        "ps2pdf -sPAPERSIZE=letter page.ps page.pdf && pdf2ps page.pdf pdf2ps.ps"},
-      {"cairo_pdf_wide", "rsvg-convert", "librsvg2-bin", "wide.svg", Svg(1843, 680), "cairo-wide.pdf",
+      {"cairo_pdf_wide", {"rsvg-convert"}, "librsvg2-bin", "wide.svg", Svg(1843, 680), "cairo-wide.pdf",
        "rsvg-convert -f pdf -o cairo-wide.pdf wide.svg"},
-      {"cairo_ps_wide", "rsvg-convert", "librsvg2-bin", "wide.svg", Svg(1843, 680), "cairo-wide.ps",
+      {"cairo_ps_wide", {"rsvg-convert"}, "librsvg2-bin", "wide.svg", Svg(1843, 680), "cairo-wide.ps",
        "rsvg-convert -f ps -o cairo-wide.ps wide.svg"},
-      {"dvips", "dvips", "texlive-base", "story.tex", kTeX, "dvips.ps",
+      {"dvips", {"tex", "dvips"}, "texlive-base", "story.tex", kTeX, "dvips.ps",
        "tex -interaction=batchmode story.tex > /dev/null && dvips -q -t letter -o dvips.ps story.dvi"},
-      {"dvips_a4", "dvips", "texlive-base", "story.tex", kTeX, "dvips-a4.ps",
+      {"dvips_a4", {"tex", "dvips"}, "texlive-base", "story.tex", kTeX, "dvips-a4.ps",
        "tex -interaction=batchmode story.tex > /dev/null && dvips -q -t a4 -o dvips-a4.ps story.dvi"},
-      {"latex_dvips", "latex", "texlive-latex-base", "report.tex", LaTeX("letterpaper"), "latex.ps",
+      {"latex_dvips", {"latex", "dvips"}, "texlive-latex-base", "report.tex", LaTeX("letterpaper"), "latex.ps",
        "latex -interaction=batchmode report.tex > /dev/null && dvips -q -t letter -o latex.ps report.dvi"},
-      {"pdflatex_a4", "pdflatex", "texlive-latex-base", "report.tex", LaTeX("a4paper"), "report.pdf",
+      {"pdflatex_a4", {"pdflatex"}, "texlive-latex-base", "report.tex", LaTeX("a4paper"), "report.pdf",
        "pdflatex -interaction=batchmode report.tex > /dev/null"},
-      {"docbook_man", kDocBookManpages, "docbook-xsl", "sample.xml", kDocBook, "docbook.ps",
-       "xsltproc --nonet " + kDocBookManpages + " sample.xml && groff -man -Tps -dpaper=letter -P-pletter sample.1 > docbook.ps"},
-      {"cairo_ps_landscape", "rsvg-convert", "librsvg2-bin", "landscape.svg", Svg(792, 612), "cairo-landscape.ps",
+      {"docbook_man", {"xsltproc", kDocBookManpages, "groff"}, "xsltproc docbook-xsl groff-base", "sample.xml",
+       kDocBook, "docbook.ps",
+       "xsltproc --nonet " + kDocBookManpages +
+           " sample.xml && groff -man -Tps -dpaper=letter -P-pletter sample.1 > docbook.ps"},
+      {"cairo_ps_landscape", {"rsvg-convert"}, "librsvg2-bin", "landscape.svg", Svg(792, 612), "cairo-landscape.ps",
        "rsvg-convert -f ps -o cairo-landscape.ps landscape.svg"},
       // Debian's documentation, each file from another producer, on letter, A4 and odd sizes.
       Shipped("debian_distiller_letter", kTeXLiveDoc + "support/makeindex/makeindex.pdf"),
@@ -171,10 +177,11 @@ class PrintCorpus : public testing::TestWithParam<Producer>, public qvx::test::P
 TEST_P(PrintCorpus, EveryPageMatchesGhostscriptsOwnPrint) {
   const Producer& producer = GetParam();
   if (!GhostscriptAvailable()) GTEST_SKIP() << "Ghostscript is not installed";
-  const bool present = producer.needs.front() == '/'
-                           ? std::filesystem::exists(producer.needs)
-                           : std::system(("command -v " + producer.needs + " > /dev/null 2>&1").c_str()) == 0;
-  if (!present) GTEST_SKIP() << producer.needs << " is missing: the Debian package " << producer.package << " brings it";
+  for (const std::string& need : producer.needs) {
+    const bool present = need.front() == '/' ? std::filesystem::exists(need)
+                                             : std::system(("command -v " + need + " > /dev/null 2>&1").c_str()) == 0;
+    if (!present) GTEST_SKIP() << need << " is missing: install " << producer.packages;
+  }
   const std::filesystem::path document = *this / producer.document;
   if (producer.source) {
     qvx::test::WriteFile(*this / producer.source, producer.contents);
