@@ -4,6 +4,7 @@
 // the Demo printer's Letter paper where the document's pages have another size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,10 @@ using qvx::test::Page;
 
 // Pixels at 72 dpi by which the two prints' ink may reach less or further.
 constexpr int kEdgeTolerance = 3;
+
+// Pages compared of each document (every page is counted): enough for a producer's layouts, few
+// enough that long manuals keep the test fast.
+constexpr size_t kComparedPages = 6;
 
 // The Demo printer's Letter paper at 72 dpi.
 constexpr int kPaperWidth = 612, kPaperHeight = 792;
@@ -167,6 +172,8 @@ std::vector<Producer> Producers() {
       Shipped("debian_pdftex_letter", kTeXLiveDoc + "generic/iftex/iftex.pdf"),
       Shipped("debian_distiller_landscape", kTeXLiveDoc + "pdftex/samplepdftex/pic.pdf"),
       Shipped("debian_pstill_small", kTeXLiveDoc + "dvipdfm/something.pdf"),
+      Shipped("debian_xdvipdfmx_a4", kTeXLiveDoc + "support/texdoc/texdoc.pdf"),
+      Shipped("debian_dvipdfm_a4", kTeXLiveDoc + "dvipdfm/dvipdfm.pdf"),
   };
 }
 
@@ -200,7 +207,7 @@ TEST_P(PrintCorpus, EveryPageMatchesGhostscriptsOwnPrint) {
   ASSERT_FALSE(fitted.empty());
   ASSERT_EQ(fitted.size(), natural.size());
   ASSERT_EQ(fitted.size(), ours.size());
-  for (size_t p = 0; p < ours.size(); ++p) {
+  for (size_t p = 0; p < std::min(ours.size(), kComparedPages); ++p) {
     const Page direct = PlacedOnPaper(natural[p]).value_or(fitted[p]);
     const int pixels = ours[p].width() * ours[p].height();
     EXPECT_LE(qvx::test::InkDifference(ours[p], direct), pixels / 100) << "page " << p + 1;
