@@ -123,7 +123,7 @@ PluginDevmode StoredRecord(const std::string& path) {
 
 
 void Show(const PluginDevmode& record) {
-  const std::string listing = FieldListing(record);
+  const std::string listing = FieldListing(record, PinInListing::Masked);
   if (std::fwrite(listing.data(), 1, listing.size(), stdout) != listing.size() || std::fflush(stdout) != 0)
     throw Failure("cannot write the listing: " + SystemError(errno));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -341,10 +342,13 @@ std::string OnOneLine(const std::string& text) {
   return line;
 }
 
-std::string FieldListing(const PluginDevmode& record) {
+std::string FieldListing(const PluginDevmode& record, PinInListing pin) {
   std::string listing;
-  for (const FieldInfo& field : DevmodeFields())
-    listing += field.name + " = " + OnOneLine(FormatField(record, field)) + "\n";
+  for (const FieldInfo& field : DevmodeFields()) {
+    std::string value = FormatField(record, field);
+    if (pin == PinInListing::Masked && field.offset == offsetof(PluginDevmode, holdPin) && !value.empty()) value = "****";
+    listing += field.name + " = " + OnOneLine(value) + "\n";
+  }
   return listing;
 }
 

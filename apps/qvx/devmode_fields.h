@@ -36,8 +36,12 @@ std::string FormatField(const PluginDevmode& record, const FieldInfo& field);
 // that multi-line text (the fax comments) stays on its line.
 std::string OnOneLine(const std::string& text);
 
+// Whether a listing shows the job's PIN: a file that must read back holds it, a listing a person
+// reads on the screen shows only whether one is set.
+enum class PinInListing { Shown, Masked };
+
 // Every field as a `name = value` line, in record order.
-std::string FieldListing(const PluginDevmode& record);
+std::string FieldListing(const PluginDevmode& record, PinInListing pin);
 
 // Parses value as the field's kind (text from UTF-8, integers in decimal, a bool as 0 or 1, a
 // double as FormatField writes it) and stores it, touching no other field. Throws

@@ -70,7 +70,7 @@ void Write(const std::string& text) {
 
 int Show(Printer& printer) {
   DevmodeBuffer devmode = Preferences(printer);
-  Write(PublicFieldListing(*devmode.get()) + FeatureListing(devmode.get()) + FieldListing(PluginRecord(devmode.get())));
+  Write(PublicFieldListing(*devmode.get()) + FeatureListing(devmode.get()) + FieldListing(PluginRecord(devmode.get()), PinInListing::Masked));
   return 0;
 }
 

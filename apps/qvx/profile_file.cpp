@@ -197,7 +197,7 @@ std::string WriteProfileFile(const ProfileFile& profile) {
     else
       text += std::string(kOptionPrefix) + NameOnOneLine(option.name) + " = " + std::to_string(option.selection) + "\n";
   }
-  text += FieldListing(profile.settings);
+  text += FieldListing(profile.settings, PinInListing::Shown);
   text += std::string(kEnd) + "\n";
   return text;
 }

@@ -90,6 +90,17 @@ TEST_F(DevmodeCommand, DefaultWritesTheDefaultedRecordAndShowListsIt) {
   EXPECT_EQ(bare.out, shown.out);
 }
 
+// A listing on the screen tells whether a job's PIN is set, never the PIN itself.
+TEST_F(DevmodeCommand, ShowMasksTheHoldPin) {
+  PluginDevmode record = ZeroFilledDefaults();
+  std::u16string(u"4321").copy(record.holdPin, 4);
+  WriteFile(Path("pin"), BytesOf(record));
+  const auto shown = Run({"devmode", "show", Path("pin")});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(Listing(shown.out).at("holdPin"), "****");
+  EXPECT_EQ(shown.out.find("4321"), std::string::npos);
+}
+
 TEST_F(DevmodeCommand, MergeAppliesTheRangeRules) {
   PluginDevmode record = ZeroFilledDefaults();
   record.outputOption = OutputOption{9};
