@@ -51,6 +51,27 @@ std::optional<Page> PlacedOnPaper(const Page& page) {
   return Page(kPaperWidth, kPaperHeight, std::move(pixels));
 }
 
+// How much darker one page is than the other, summed over cells of 6 by 6 pixels, with the second
+// page read half a turn round when asked. Neither the ink nor its box tells which way up a
+// photograph or a sparse drawing is; the cells do, and a line a pixel thicker or further in one
+// print than in the other hardly changes them. A page the right way up is no nearer to the other
+// turned round than as it stands.
+double DarknessDifference(const Page& a, const Page& b, bool turned) {
+  constexpr int kCell = 6;
+  const auto darkness = [](qvx::test::Rgb c) { return 765 - (c.r + c.g + c.b); };
+  double difference = 0;
+  for (int top = 0; top < a.height(); top += kCell)
+    for (int left = 0; left < a.width(); left += kCell) {
+      long cell = 0;
+      for (int y = top; y < top + kCell; ++y)
+        for (int x = left; x < left + kCell; ++x)
+          cell += darkness(a.At(x, y)) -
+                  darkness(turned ? b.At(b.width() - 1 - x, b.height() - 1 - y) : b.At(x, y));
+      difference += std::abs(cell);
+    }
+  return difference;
+}
+
 // Small sources the producers make their documents from.
 const std::string kText = [] {
   std::string text;
@@ -217,6 +238,8 @@ TEST_P(PrintCorpus, EveryPageMatchesGhostscriptsOwnPrint) {
     for (const auto& [edge, a, b] : {std::tuple{"left", mine.left, theirs.left}, {"top", mine.top, theirs.top},
                                       {"right", mine.right, theirs.right}, {"bottom", mine.bottom, theirs.bottom}})
       EXPECT_NEAR(a, b, kEdgeTolerance) << edge << " edge of page " << p + 1;
+    EXPECT_LE(DarknessDifference(ours[p], direct, false), DarknessDifference(ours[p], direct, true))
+        << "page " << p + 1 << " is upside down";
   }
 }
 
