@@ -42,6 +42,28 @@ const WCHAR* FileName(const WCHAR* path) {
   return slash == std::u16string_view::npos ? path : path + slash + 1;
 }
 
+// Calls visit with each of the driver's files in its order: config file, driver file, then each
+// dependent file.
+template <typename Visit>
+void VisitDriverFiles(const DRIVER_INFO_3W& info, Visit visit) {
+  if (info.pConfigFile != nullptr) visit(info.pConfigFile);
+  if (info.pDriverPath != nullptr) visit(info.pDriverPath);
+  for (const WCHAR* file = info.pDependentFiles; file != nullptr && *file != 0;
+       file += std::char_traits<WCHAR>::length(file) + 1)
+    visit(file);
+}
+
+// Whether the file at path was named before it: one module can serve the driver in two roles
+// (both sides of the core driver), and it is one file, listed once.
+bool NamedEarlier(const DRIVER_INFO_3W& info, const WCHAR* path) {
+  bool reached = false, earlier = false;
+  VisitDriverFiles(info, [&](const WCHAR* file) {
+    if (file == path) reached = true;
+    else if (!reached && std::u16string_view(file) == path) earlier = true;
+  });
+  return earlier;
+}
+
 }  // namespace
 
 void FillAboutText(HWND page, IPrintCoreUI2* coreUi, POEMUIOBJ poemuiobj) {
@@ -90,11 +112,9 @@ void FillFileVersions(HWND page, HANDLE printer) {
   if (data == nullptr || !GetPrinterDriverW(printer, nullptr, 3, data.get(), needed, &needed)) return;
   const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(data.get());
   int row = 0;
-  if (info->pConfigFile != nullptr && AddFileVersionRow(info->pConfigFile, list, row)) ++row;
-  if (info->pDriverPath != nullptr && AddFileVersionRow(info->pDriverPath, list, row)) ++row;
-  for (const WCHAR* file = info->pDependentFiles; file != nullptr && *file != 0;
-       file += std::char_traits<WCHAR>::length(file) + 1)
-    if (AddFileVersionRow(file, list, row)) ++row;
+  VisitDriverFiles(*info, [&](const WCHAR* path) {
+    if (!NamedEarlier(*info, path) && AddFileVersionRow(path, list, row)) ++row;
+  });
 }
 
 BOOL AddFileVersionRow(const WCHAR* path, HWND list, int row) {
