@@ -107,6 +107,10 @@ void WriteControl(JsonWriter& w, const user::ControlState& c) {
   w.Key("max").Value(c.rangeMax);
   w.Key("pos").Value(c.position);
   if (!c.ticks.empty()) w.Key("ticks").Values(c.ticks);
+  if (!c.columnWidths.empty()) w.Key("widths").Values(c.columnWidths);
+  if (!c.headers.empty()) w.Key("headers").Values(c.headers);
+  if (!c.align.empty()) w.Key("align").Value(c.align);
+  if (!c.textSelection.empty()) w.Key("sel").Values(c.textSelection);
   if (!c.png.empty()) w.Key("png").Value(Base64(c.png));
   if (!c.itemPngs.empty()) {
     std::vector<std::string> pictures;

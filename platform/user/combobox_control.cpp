@@ -4,11 +4,13 @@
 #include <winuser.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "user/control_paint.h"
 #include "user/controls.h"
 #include "user/list_model.h"
 #include "user/message_queue.h"
+#include "user/text_field.h"
 #include "user/window.h"
 #include "user/window_painting.h"
 
@@ -22,11 +24,9 @@ struct ComboData : ControlData {
   ListModel model;
   int current = -1;
   int itemHeight = kItemHeight;
-  size_t limit = 0x7FFFFFFE;
+  TextField field;  // the editable field's selection and typed-text limit
   bool dropped = false;
   bool measured = false;
-  DWORD editStart = 0;
-  DWORD editEnd = 0;
   // The owner-drawn entries as last drawn; drawn again after the control has been repainted.
   std::vector<std::vector<unsigned char>> entryPictures;
 };
@@ -36,11 +36,14 @@ bool Editable(DWORD style) { return (style & 3) != CBS_DROPDOWNLIST; }
 bool OwnerDrawn(DWORD style) { return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD style) { return !OwnerDrawn(style) || (style & CBS_HASSTRINGS) != 0; }
 
+// Text the control sets itself (an entry chosen, WM_SETTEXT) stands selected whole, so that what
+// a person types next replaces it.
 void SetText(Window& window, const std::u16string& text) {
   {
     WindowGuard guard(WindowLock());
     window.text = text;
   }
+  DataOf<ComboData>(window).field.Select(0, -1, text.size());
   Changed(window.handle);
 }
 
@@ -94,25 +97,32 @@ void Paint(Window& window) {
   EndPaint(hwnd, &paint);
 }
 
-void Type(Window& window, char16_t character) {
+// A person's change of the editable field's text: no entry stays chosen, and the parent hears
+// CBN_EDITUPDATE before the field shows the text and CBN_EDITCHANGE after.
+void Edit(Window& window, std::u16string inserted) {
   const HWND hwnd = window.handle;
   ComboData& data = DataOf<ComboData>(window);
   std::u16string text = TextOf(hwnd);
-  if (character == 8) {
-    if (!text.empty()) text.pop_back();
-  } else if (character >= 0x20) {
-    if (text.size() >= data.limit) {
-      MessageBeep(0);
-      return;
-    }
-    text.push_back(character);
-  } else {
-    return;
-  }
-  SetText(window, text);
+  const std::u16string before = text;
+  if (ReplaceSelection(data.field, text, std::move(inserted)) != Replaced::kDone) MessageBeep(0);
+  if (text == before) return;
   data.current = -1;
   NotifyParent(hwnd, CBN_EDITUPDATE);
+  {
+    WindowGuard guard(WindowLock());
+    window.text = text;
+  }
+  Changed(hwnd);
   NotifyParent(hwnd, CBN_EDITCHANGE);
+}
+
+void Type(Window& window, char16_t character) {
+  if (character == 8) {
+    WidenForDeletion(DataOf<ComboData>(window).field, false, TextOf(window.handle).size());
+    Edit(window, u"");
+  } else if (character >= 0x20) {
+    Edit(window, std::u16string(1, character));
+  }
 }
 
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -191,17 +201,28 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return found < 0 ? CB_ERR : found;
     }
     case CB_LIMITTEXT:
-      data.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam);
+      data.field.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam);
       return TRUE;
     case CB_SETEDITSEL:
       if (!Editable(style)) return CB_ERR;
-      data.editStart = LOWORD(lParam);
-      data.editEnd = HIWORD(lParam);
+      // Each half is a 16-bit position, -1 as the word 0xFFFF.
+      data.field.Select(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)), TextOf(hwnd).size());
+      Changed(hwnd);
       return TRUE;
-    case CB_GETEDITSEL:
-      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = data.editStart;
-      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = data.editEnd;
-      return MAKELRESULT(data.editStart, data.editEnd);
+    case EM_SETSEL:
+      // What the dialog manager sends a control that takes the selection when the focus comes
+      // by the keyboard; the field takes it as its own edit box would.
+      if (!Editable(style)) return 0;
+      data.field.Select(static_cast<int>(wParam), static_cast<int>(lParam), TextOf(hwnd).size());
+      Changed(hwnd);
+      return 0;
+    case CB_GETEDITSEL: {
+      if (!Editable(style)) return CB_ERR;
+      const auto from = static_cast<DWORD>(data.field.From()), to = static_cast<DWORD>(data.field.To());
+      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = from;
+      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = to;
+      return MAKELRESULT(std::min<DWORD>(from, 0xFFFF), std::min<DWORD>(to, 0xFFFF));
+    }
     case CB_SHOWDROPDOWN:
       if (data.dropped != (wParam != FALSE)) {
         data.dropped = wParam != FALSE;
@@ -225,7 +246,9 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         Select(*window, found);
         return TRUE;
       }
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+      const auto* text = reinterpret_cast<const char16_t*>(lParam);
+      SetText(*window, text != nullptr ? text : u"");
+      return TRUE;
     }
     case WM_CHAR:
       if (Editable(style)) Type(*window, static_cast<char16_t>(wParam));
@@ -236,6 +259,13 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (wParam == VK_DOWN) next = std::min(data.current + 1, model.Count() - 1);
       if ((wParam == VK_UP || wParam == VK_DOWN) && model.Valid(next) && next != data.current)
         ChooseComboBoxItem(hwnd, next);
+      if (!Editable(style)) return 0;
+      if (wParam == VK_DELETE) {
+        WidenForDeletion(data.field, true, TextOf(hwnd).size());
+        Edit(*window, u"");
+      } else if (data.field.MoveCaret(static_cast<UINT>(wParam), GetKeyState(VK_SHIFT) < 0, TextOf(hwnd).size())) {
+        Changed(hwnd);
+      }
       return 0;
     }
     case WM_LBUTTONDOWN:

@@ -50,6 +50,10 @@ void ChooseTab(HWND control, int index);
 // A list view's rows, each row's columns joined by tabs, and the selected rows.
 std::vector<std::u16string> ListViewRows(HWND control);
 std::vector<int> ListViewSelection(HWND control);
+// The width of each column in pixels, and the columns' header titles (none without headers,
+// LVS_NOCOLUMNHEADER).
+std::vector<int> ListViewColumnWidths(HWND control);
+std::vector<std::u16string> ListViewHeaders(HWND control);
 void ChooseListViewRows(HWND control, const std::vector<int>& indices);
 
 }  // namespace qvx::user

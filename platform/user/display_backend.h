@@ -28,6 +28,12 @@ struct ControlState {
   bool multiline = false;
   bool readOnly = false;
   int checked = 0;  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
+  // Where a static's or an edit box's text sits in its rectangle: "center", "right", or empty for
+  // the left.
+  std::string align;
+  // Edit boxes and editable combo boxes: the selected part of the text, from and to (equal for a
+  // caret), in UTF-16 units. Empty for the other kinds.
+  std::vector<int> textSelection;
   // List box, combo box and list view entries (a list view row's columns joined by tabs), tab
   // titles.
   std::vector<std::u16string> items;
@@ -37,6 +43,9 @@ struct ControlState {
   int rangeMax = 0;
   int position = 0;
   std::vector<int> ticks;  // trackbar: the values that carry a tick
+  // List view: each column's width in pixels, and the header titles shown above the rows.
+  std::vector<int> columnWidths;
+  std::vector<std::u16string> headers;
   // For pictures a window paints itself (owner-drawn statics and buttons, statics whose procedure
   // the program replaced, windows of a program's own classes) and for the face of an owner-drawn
   // combo box: the PNG its own paint code made. Empty for the other kinds.

@@ -8,6 +8,7 @@
 #include "user/control_paint.h"
 #include "user/controls.h"
 #include "user/message_queue.h"
+#include "user/text_field.h"
 #include "user/window.h"
 
 namespace qvx::user {
@@ -19,9 +20,7 @@ namespace {
 constexpr size_t kDefaultLimit = 30000;
 
 struct EditData : ControlData {
-  size_t start = 0;  // selection; the caret is at `end`
-  size_t end = 0;
-  size_t limit = kDefaultLimit;
+  TextField field{0, 0, kDefaultLimit};
   bool modified = false;
   char16_t passwordChar = 0x25CF;
 };
@@ -44,16 +43,9 @@ void SetText(Window& window, std::u16string text, bool notify) {
 bool Replace(Window& window, std::u16string inserted) {
   EditData& data = DataOf<EditData>(window);
   std::u16string text = TextOf(window.handle);
-  const size_t from = std::min({data.start, data.end, text.size()});
-  const size_t to = std::min(std::max(data.start, data.end), text.size());
-  const size_t room = data.limit - std::min(data.limit, text.size() - (to - from));
-  if (inserted.size() > room) {
-    inserted.resize(room);
-    NotifyParent(window.handle, EN_MAXTEXT);
-    if (inserted.empty() && from == to) return false;
-  }
-  text.replace(from, to - from, inserted);
-  data.start = data.end = from + inserted.size();
+  const Replaced replaced = ReplaceSelection(data.field, text, std::move(inserted));
+  if (replaced != Replaced::kDone) NotifyParent(window.handle, EN_MAXTEXT);
+  if (replaced == Replaced::kRefused) return false;
   data.modified = true;
   SetText(window, std::move(text), true);
   return true;
@@ -68,7 +60,7 @@ void Type(Window& window, char16_t character) {
     return;
   }
   if (character == 8) {
-    if (data.start == data.end && data.start > 0) data.start = data.start - 1;
+    WidenForDeletion(data.field, false, TextOf(hwnd).size());
     Replace(window, u"");
     return;
   }
@@ -90,27 +82,19 @@ void Type(Window& window, char16_t character) {
 void Key(Window& window, UINT key) {
   EditData& data = DataOf<EditData>(window);
   const size_t length = TextOf(window.handle).size();
-  const bool shift = GetKeyState(VK_SHIFT) < 0;
-  size_t caret = data.end;
   switch (key) {
-    case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
-    case VK_RIGHT: caret = std::min(caret + 1, length); break;
-    case VK_HOME: caret = 0; break;
-    case VK_END: caret = length; break;
     case VK_DELETE:
       if ((StyleOf(window.handle) & ES_READONLY) != 0) return;
-      if (data.start == data.end) data.end = std::min(data.end + 1, length);
+      WidenForDeletion(data.field, true, length);
       Replace(window, u"");
       return;
     case VK_UP:
     case VK_DOWN:
       UpDownBuddyKey(window.handle, key);
       return;
-    default: return;
+    default:
+      if (data.field.MoveCaret(key, GetKeyState(VK_SHIFT) < 0, length)) Changed(window.handle);
   }
-  data.end = caret;
-  if (!shift) data.start = caret;
-  Changed(window.handle);
 }
 
 void Paint(Window& window) {
@@ -160,41 +144,33 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const char16_t*>(lParam);
       std::u16string value = text != nullptr ? text : u"";
-      if (value.size() > data.limit) value.resize(data.limit);
-      data.start = data.end = 0;
+      if (value.size() > data.field.limit) value.resize(data.field.limit);
+      data.field.start = data.field.end = 0;
       data.modified = false;
       SetText(*window, std::move(value), true);
       return TRUE;
     }
     case EM_GETSEL: {
-      const size_t from = std::min(data.start, data.end);
-      const size_t to = std::max(data.start, data.end);
+      const size_t from = data.field.From();
+      const size_t to = data.field.To();
       if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(from);
       if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(to);
       return MAKELRESULT(std::min<size_t>(from, 0xFFFF), std::min<size_t>(to, 0xFFFF));
     }
-    case EM_SETSEL: {
-      const auto start = static_cast<int>(wParam);
-      const auto end = static_cast<int>(lParam);
-      if (start == -1) {
-        data.start = data.end;
-      } else {
-        data.start = std::min<size_t>(static_cast<size_t>(std::max(start, 0)), length);
-        data.end = end < 0 ? length : std::min<size_t>(static_cast<size_t>(end), length);
-      }
+    case EM_SETSEL:
+      data.field.Select(static_cast<int>(wParam), static_cast<int>(lParam), length);
       Changed(hwnd);
       return 0;
-    }
     case EM_REPLACESEL: {
       const auto* text = reinterpret_cast<const char16_t*>(lParam);
       Replace(*window, text != nullptr ? text : u"");
       return 0;
     }
     case EM_LIMITTEXT:
-      data.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam);
+      data.field.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam);
       return 0;
     case EM_GETLIMITTEXT:
-      return static_cast<LRESULT>(data.limit);
+      return static_cast<LRESULT>(data.field.limit);
     case EM_GETMODIFY:
       return data.modified ? TRUE : FALSE;
     case EM_SETMODIFY:

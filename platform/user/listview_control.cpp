@@ -322,6 +322,22 @@ std::vector<std::u16string> ListViewRows(HWND hwnd) {
   return rows;
 }
 
+std::vector<int> ListViewColumnWidths(HWND hwnd) {
+  std::vector<int> widths;
+  const std::shared_ptr<Window> window = FindWindow(hwnd);
+  if (window == nullptr) return widths;
+  for (const Column& column : DataOf<ListViewData>(*window).columns) widths.push_back(column.width);
+  return widths;
+}
+
+std::vector<std::u16string> ListViewHeaders(HWND hwnd) {
+  std::vector<std::u16string> headers;
+  const std::shared_ptr<Window> window = FindWindow(hwnd);
+  if (window == nullptr || (StyleOf(hwnd) & LVS_NOCOLUMNHEADER) != 0) return headers;
+  for (const Column& column : DataOf<ListViewData>(*window).columns) headers.push_back(column.text);
+  return headers;
+}
+
 std::vector<int> ListViewSelection(HWND hwnd) {
   std::vector<int> selected;
   const std::shared_ptr<Window> window = FindWindow(hwnd);

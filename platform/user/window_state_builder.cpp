@@ -130,10 +130,18 @@ ControlState BuildControlState(HWND control) {
   state.visible = IsWindowVisible(control) != FALSE;
   const std::shared_ptr<Window> window = FindWindow(control);
   state.focused = window != nullptr && window->thread != nullptr && window->thread->focus == control;
+  if (state.kind == "edit" || state.kind == "static") {
+    // SS_CENTER and SS_RIGHT have the values of ES_CENTER and ES_RIGHT.
+    const DWORD type = style & (state.kind == "edit" ? DWORD{ES_CENTER | ES_RIGHT} : DWORD{SS_TYPEMASK});
+    state.align = type == SS_CENTER ? "center" : type == SS_RIGHT ? "right" : "";
+  }
   if (state.kind == "edit") {
     state.password = (style & ES_PASSWORD) != 0;
     state.multiline = (style & ES_MULTILINE) != 0;
     state.readOnly = (style & ES_READONLY) != 0;
+    DWORD from = 0, to = 0;
+    Send(control, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    state.textSelection = {static_cast<int>(from), static_cast<int>(to)};
   }
   if (state.kind == "checkbox" || state.kind == "radio") state.checked = static_cast<int>(Send(control, BM_GETCHECK, 0, 0));
   if (state.kind == "listbox") {
@@ -149,10 +157,16 @@ ControlState BuildControlState(HWND control) {
     // An owner-drawn face shows its current entry as the owner drew it.
     if (!state.itemPngs.empty()) state.png = ClientPng(control);
     state.readOnly = (style & 3) == CBS_DROPDOWNLIST;
+    DWORD from = 0, to = 0;
+    if (!state.readOnly &&
+        Send(control, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to)) != CB_ERR)
+      state.textSelection = {static_cast<int>(from), static_cast<int>(to)};
   }
   if (state.kind == "listview") {
     state.items = ListViewRows(control);
     state.selected = ListViewSelection(control);
+    state.columnWidths = ListViewColumnWidths(control);
+    state.headers = ListViewHeaders(control);
   }
   if (state.kind == "tab") {
     state.items = TabTitles(control);

@@ -9,7 +9,7 @@
 #include <new>
 #include <string_view>
 
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "sheet_pages.h"
 
@@ -24,14 +24,9 @@ constexpr int kColumnAllowance = 25;
 
 std::unique_ptr<BYTE[]> Allocate(size_t bytes) { return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[bytes]); }
 
-// The string's resource text into buffer; empty when the table lacks it.
-void LoadText(UINT id, WCHAR* buffer) {
-  if (LoadStringW(ModuleInstance(), id, buffer, kTextCharacters) == 0) buffer[0] = 0;
-}
-
 void InsertColumn(HWND list, int index, UINT textId, int width) {
   WCHAR text[kTextCharacters];
-  LoadText(textId, text);
+  LoadText(textId, text, kTextCharacters);
   LVCOLUMNW column{};
   column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
   column.fmt = LVCFMT_LEFT;
@@ -45,6 +40,28 @@ const WCHAR* FileName(const WCHAR* path) {
   const std::u16string_view text(path);
   const size_t slash = text.find_last_of(u"\\/");
   return slash == std::u16string_view::npos ? path : path + slash + 1;
+}
+
+// Calls visit with each of the driver's files in its order: config file, driver file, then each
+// dependent file.
+template <typename Visit>
+void VisitDriverFiles(const DRIVER_INFO_3W& info, Visit visit) {
+  if (info.pConfigFile != nullptr) visit(info.pConfigFile);
+  if (info.pDriverPath != nullptr) visit(info.pDriverPath);
+  for (const WCHAR* file = info.pDependentFiles; file != nullptr && *file != 0;
+       file += std::char_traits<WCHAR>::length(file) + 1)
+    visit(file);
+}
+
+// Whether the file at path was named before it: one module can serve the driver in two roles
+// (both sides of the core driver), and it is one file, listed once.
+bool NamedEarlier(const DRIVER_INFO_3W& info, const WCHAR* path) {
+  bool reached = false, earlier = false;
+  VisitDriverFiles(info, [&](const WCHAR* file) {
+    if (file == path) reached = true;
+    else if (!reached && std::u16string_view(file) == path) earlier = true;
+  });
+  return earlier;
 }
 
 }  // namespace
@@ -70,12 +87,12 @@ void FillAboutText(HWND page, IPrintCoreUI2* coreUi, POEMUIOBJ poemuiobj) {
         // 8-bit text of the description (Latin-1), one code unit per byte.
         for (const BYTE* c = nickName.get(); c < nickName.get() + needed && *c != 0; ++c) wide += static_cast<char16_t>(*c);
       }
-      LoadText(IDS_ABOUT_MODEL, format.get());
+      LoadText(IDS_ABOUT_MODEL, format.get(), kTextCharacters);
       wsprintfW(line.get(), format.get(), wide.c_str());
       SetWindowTextW(model, line.get());
     }
   }
-  LoadText(IDS_ABOUT_VERSION, format.get());
+  LoadText(IDS_ABOUT_VERSION, format.get(), kTextCharacters);
   wsprintfW(line.get(), format.get(), kPluginVersion);
   SetWindowTextW(version, line.get());
 }
@@ -95,11 +112,9 @@ void FillFileVersions(HWND page, HANDLE printer) {
   if (data == nullptr || !GetPrinterDriverW(printer, nullptr, 3, data.get(), needed, &needed)) return;
   const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(data.get());
   int row = 0;
-  if (info->pConfigFile != nullptr && AddFileVersionRow(info->pConfigFile, list, row)) ++row;
-  if (info->pDriverPath != nullptr && AddFileVersionRow(info->pDriverPath, list, row)) ++row;
-  for (const WCHAR* file = info->pDependentFiles; file != nullptr && *file != 0;
-       file += std::char_traits<WCHAR>::length(file) + 1)
-    if (AddFileVersionRow(file, list, row)) ++row;
+  VisitDriverFiles(*info, [&](const WCHAR* path) {
+    if (!NamedEarlier(*info, path) && AddFileVersionRow(path, list, row)) ++row;
+  });
 }
 
 BOOL AddFileVersionRow(const WCHAR* path, HWND list, int row) {
@@ -110,7 +125,7 @@ BOOL AddFileVersionRow(const WCHAR* path, HWND list, int row) {
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeW(path, &handle);
   if (size == 0) {
-    LoadText(IDS_FILE_VERSION_NONE, none);
+    LoadText(IDS_FILE_VERSION_NONE, none, kTextCharacters);
     version = none;
   } else if ((resource = Allocate(size)) != nullptr && GetFileVersionInfoW(path, 0, size, resource.get())) {
     const WORD* translation = nullptr;

@@ -437,6 +437,7 @@
     if (s.name) element.setAttribute('aria-label', s.name);
     else element.removeAttribute('aria-label');
     const disabled = !s.enabled;
+    element.style.textAlign = s.align || '';
     switch (control.kind) {
       case 'button':
       case 'defbutton':
@@ -470,6 +471,10 @@
           element.value = s.text;
           element.setSelectionRange(s.text.length, s.text.length);
         }
+        // The field a person types into shows the window's own selection, which typing replaces.
+        if (s.sel && document.activeElement === element &&
+            (element.selectionStart !== s.sel[0] || element.selectionEnd !== s.sel[1]))
+          element.setSelectionRange(s.sel[0], s.sel[1]);
         element.readOnly = s.readOnly;
         element.disabled = disabled;
         break;
@@ -486,7 +491,8 @@
           });
           option.replaceChildren(...cells);
         });
-        [...element.children].forEach((option, index) => {
+        if (control.kind === 'listview') sizeColumns(control, s);
+        element.querySelectorAll(':scope > [role="option"]').forEach((option, index) => {
           option.setAttribute('aria-selected', String(s.selected.includes(index)));
         });
         if (s.toggles) element.setAttribute('aria-multiselectable', 'true');
@@ -554,6 +560,31 @@
     }));
   }
 
+  // A report list view's cells as wide as the window's columns, under a header of their titles;
+  // the header is what the window paints, the rows carry the text a screen reader reads.
+  function sizeColumns(control, s) {
+    const element = control.element;
+    const widths = s.widths || [];
+    const headers = s.headers || [];
+    if (headers.length) {
+      if (!control.header) {
+        control.header = document.createElement('div');
+        control.header.className = 'header';
+        control.header.setAttribute('aria-hidden', 'true');
+      }
+      fillOptions(control.header, headers, 'span', (cell, text) => { cell.textContent = text; });
+      if (element.firstChild !== control.header) element.prepend(control.header);
+    } else if (control.header) {
+      control.header.remove();
+      control.header = null;
+    }
+    for (const row of element.children) {
+      [...row.children].forEach((cell, index) => {
+        cell.style.width = index < widths.length ? `${widths[index]}px` : '';
+      });
+    }
+  }
+
   // An owner-drawn combo box shows the picture its window painted over the list's face.
   function comboPicture(control, s) {
     if (!s.png) {
@@ -584,6 +615,7 @@
       view.sheetTabs.className = 'tablist control';
       view.sheetTabs.setAttribute('role', 'tablist');
       view.sheetTabs.style.left = '6px';
+      view.sheetTabs.style.right = '6px';  // the sheet's width holds the tabs; more go on another row
       view.sheetTabs.style.top = '6px';
       view.sheetTabs.addEventListener('click', (event) => {
         const tab = event.target.closest('[role="tab"]');

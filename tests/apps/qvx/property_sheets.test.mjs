@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, hasGhostscript, launchBrowser, runQvx as qvx, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, hasGhostscript, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -69,10 +69,7 @@ describe('the printing preferences and printer properties',
         qvx(root, ['printer', 'add', name, '--ppd', path.join(sourceDir, 'printers', ppd),
           '--port', `file:${path.join(root, `${name}.prn`)}`]);
       }
-      const display = await startDisplay(root);
-      const browser = await launchBrowser();
-      page = await browser.newPage();
-      await page.goto(display.url);
+      page = await openDesktop(root);
     });
     after(stopAll);
     // A test that failed with its sheet open leaves no sheet in the way of the next one.
@@ -208,10 +205,19 @@ describe('the printing preferences and printer properties',
       const rows = (await sheet.getByRole('listbox').getByRole('option').allInnerTexts()).map((r) => r.split(/\s*\n\s*|\t/));
       const files = rows.map((r) => r[0]);
       assert.deepEqual(files, [...files].sort(), 'rows sorted by file name');
+      // The platform's library is the driver's config file and its driver file: one row.
+      assert.deepEqual(files, [...new Set(files)], `each file once: ${files.join(', ')}`);
       const row = (name) => rows.find((r) => r[0] === name);
+      assert.ok(row('libqvxplatform.so'), `libqvxplatform.so among ${files.join(', ')}`);
       assert.ok(row('panelkit.so'), `panelkit.so among ${files.join(', ')}`);
       assert.ok(row('jobscribe.so'), `jobscribe.so among ${files.join(', ')}`);
       assert.match(row('panelkit.so')[1], /^\d+(\.\d+)+$/);
+      // The versions stand in one column under its header, whatever the length of the names.
+      const list = sheet.getByRole('listbox');
+      const headerBox = await list.getByText('Version', { exact: true }).boundingBox();
+      const starts = await list.getByRole('option').evaluateAll((options) =>
+        options.map((option) => option.children[1].getBoundingClientRect().left));
+      assert.ok(starts.every((x) => Math.abs(x - headerBox.x) < 1), `versions at ${starts} under the header at ${headerBox.x}`);
       await sheet.getByRole('button', { name: 'Cancel' }).click();
       await program.exited;
     });

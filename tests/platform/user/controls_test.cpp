@@ -6,6 +6,7 @@
 #include <winuser.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modal_run.h"
@@ -115,6 +116,7 @@ INT_PTR CALLBACK ControlsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case EN_KILLFOCUS: heard->Add(id, "KILLFOCUS"); break;
         case CBN_SELCHANGE: heard->Add(id, "SELCHANGE"); break;
         case CBN_EDITCHANGE: heard->Add(id, "EDITCHANGE"); break;
+        case CBN_EDITUPDATE: heard->Add(id, "EDITUPDATE"); break;
         default: break;
       }
       return TRUE;
@@ -187,6 +189,8 @@ TEST_F(EveryControl, EachIsShownAsItsKindWithItsAccessibleName) {
   EXPECT_TRUE(Read(IDC_STATUS).readOnly);
   EXPECT_EQ(Read(IDC_PAPER).items, (std::vector<std::u16string>{u"A4", u"Legal", u"Letter"})) << "CBS_SORT";
   EXPECT_EQ(Read(IDC_JOBS).items, (std::vector<std::u16string>{u"Report\t12", u"Letter\t1"}));
+  EXPECT_EQ(Read(IDC_JOBS).headers, (std::vector<std::u16string>{u"Document", u"Pages"}));
+  EXPECT_EQ(Read(IDC_JOBS).columnWidths, (std::vector<int>{80, 80}));
   EXPECT_EQ(Read(IDC_TABS).items, (std::vector<std::u16string>{u"Basic", u"Advanced", u"Locked"}));
   const qvx::user::ControlState darkness = Read(IDC_DARKNESS);
   EXPECT_EQ(darkness.rangeMax, 10);
@@ -291,6 +295,72 @@ TEST_F(EveryControl, ListsAndCombosChooseSearchAndKeepItemData) {
   EXPECT_EQ(SendDlgItemMessageW(dialog_, IDC_COLOUR, CB_GETITEMDATA,
                                 static_cast<WPARAM>(SendDlgItemMessageW(dialog_, IDC_COLOUR, CB_GETCURSEL, 0, 0)), 0),
             static_cast<LRESULT>(kColours[2]));
+}
+
+// The typed part of an editable combo box: its selection, caret keys and limit, as an edit box.
+TEST_F(EveryControl, EditableComboFieldEditsItsSelection) {
+  using Range = std::pair<DWORD, DWORD>;
+  ASSERT_NE(dialog_, nullptr);
+  const HWND font = GetDlgItem(dialog_, IDC_FONT);
+  const auto text = [&] { return Read(IDC_FONT).text; };
+  const auto selection = [&] {
+    DWORD from = 99, to = 99;
+    const LRESULT both = SendMessageW(font, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(both, MAKELRESULT(from, to));
+    return Range{from, to};
+  };
+  ASSERT_TRUE(drive::Choose(font, {0}));
+  EXPECT_EQ(text(), u"Serif");
+  EXPECT_EQ(selection(), (Range{0, 5})) << "a chosen entry's text stands selected";
+  heard_.events.clear();
+  ASSERT_TRUE(drive::Type(font, u"Mono"));
+  EXPECT_EQ(text(), u"Mono") << "typing replaces the selection";
+  EXPECT_EQ(SendMessageW(font, CB_GETCURSEL, 0, 0), CB_ERR) << "typed text chooses no entry";
+  EXPECT_EQ(selection(), (Range{4, 4}));
+  std::vector<std::string> edits;
+  for (const std::string& event : heard_.events)
+    if (event.rfind(std::to_string(IDC_FONT) + ":EDIT", 0) == 0) edits.push_back(event.substr(event.find(':') + 1));
+  ASSERT_EQ(edits.size(), 8u) << "two for each character";
+  EXPECT_EQ(edits[0], "EDITUPDATE") << "before the field shows the text";
+  EXPECT_EQ(edits[1], "EDITCHANGE");
+
+  // Caret keys, with shift a selection, backspace and delete.
+  ASSERT_TRUE(drive::PressKey(dialog_, VK_HOME));
+  ASSERT_TRUE(drive::PressKey(dialog_, VK_RIGHT, true));
+  ASSERT_TRUE(drive::PressKey(dialog_, VK_RIGHT, true));
+  EXPECT_EQ(selection(), (Range{0, 2}));
+  ASSERT_TRUE(drive::Type(font, u"X"));
+  EXPECT_EQ(text(), u"Xno");
+  ASSERT_TRUE(drive::PressKey(dialog_, VK_BACK));
+  EXPECT_EQ(text(), u"no");
+  ASSERT_TRUE(drive::PressKey(dialog_, VK_DELETE));
+  EXPECT_EQ(text(), u"o");
+  ASSERT_TRUE(drive::PressKey(dialog_, VK_BACK));
+  ASSERT_TRUE(drive::PressKey(dialog_, VK_DELETE));
+  EXPECT_EQ(text(), u"") << "the field can be emptied";
+  heard_.events.clear();
+  ASSERT_TRUE(drive::PressKey(dialog_, VK_BACK));
+  EXPECT_TRUE(heard_.events.empty()) << "a key that changes nothing notifies nothing";
+
+  // CB_SETEDITSEL: -1 as the end reaches the end of the text; -1 as the start removes the selection.
+  SetWindowTextW(font, u"Gothic");
+  EXPECT_TRUE(heard_.events.empty()) << "text the program sets is not the person's edit";
+  EXPECT_EQ(SendMessageW(font, CB_SETEDITSEL, 0, MAKELPARAM(2, -1)), TRUE);
+  EXPECT_EQ(selection(), (Range{2, 6}));
+  EXPECT_EQ(SendMessageW(font, CB_SETEDITSEL, 0, MAKELPARAM(-1, 0)), TRUE);
+  EXPECT_EQ(selection(), (Range{6, 6}));
+  EXPECT_EQ(SendMessageW(font, CB_SETEDITSEL, 0, MAKELPARAM(1, 4)), TRUE);
+  SendMessageW(font, CB_LIMITTEXT, 6, 0);
+  const int beeps = drive::BeepCount();
+  ASSERT_TRUE(drive::Type(font, u"xyz"));
+  EXPECT_EQ(text(), u"Gxyzic") << "within the limit the selection gives room";
+  ASSERT_TRUE(drive::Type(font, u"!"));
+  EXPECT_EQ(text(), u"Gxyzic") << "the limit refuses more";
+  EXPECT_EQ(drive::BeepCount(), beeps + 1);
+
+  const HWND paper = GetDlgItem(dialog_, IDC_PAPER);
+  EXPECT_EQ(SendMessageW(paper, CB_SETEDITSEL, 0, MAKELPARAM(0, -1)), CB_ERR) << "a drop-down list has no field";
+  EXPECT_EQ(SendMessageW(paper, CB_GETEDITSEL, 0, 0), CB_ERR);
 }
 
 TEST_F(EveryControl, TrackbarListViewAndTabsFollowTheirOwnersRules) {

@@ -1,21 +1,17 @@
 // A person creates a watermark in the watermark editor in a real browser: the preview picture
 // follows the text, the colour and the angle as they change, the colour list shows each colour's
-// swatch, the position dialog places it bottom-right, and OK stores it for the printer.
+// swatch, the position dialog places it bottom-right, and OK stores it for the printer. The font
+// list offers the printer's fonts, and the size box takes a typed size and refuses what is out of
+// its range.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, launchBrowser, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const binDir = process.env.QVX_BIN_DIR;
-
-function qvx(root, args) {
-  return execFileSync(path.join(binDir, 'qvx'), args, { env: { ...process.env, QVX_ROOT: root }, encoding: 'utf8' });
-}
 
 describe('the watermark editor', { skip: findChromium() ? false : 'chromium is not installed' }, () => {
   let root;
@@ -25,10 +21,7 @@ describe('the watermark editor', { skip: findChromium() ? false : 'chromium is n
     root = freshRoot();
     qvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
       '--port', `file:${path.join(root, 'port.prn')}`]);
-    const display = await startDisplay(root);
-    const browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(display.url);
+    page = await openDesktop(root);
   });
   after(stopAll);
 
@@ -99,5 +92,48 @@ describe('the watermark editor', { skip: findChromium() ? false : 'chromium is n
     assert.match(stored, /^position = 6$/m);
     assert.match(stored, /^angle = 0$/m);
     assert.match(stored, /^dynamicText = 1$/m);
+  });
+
+  it('offers the printer\'s fonts and takes a typed size, refusing 0, 600 and an empty box', async () => {
+    const program = startProgram('watermark_editor_program', root, ['Demo']);
+    const editor = page.getByRole('dialog', { name: 'Add Watermark' });
+    await editor.waitFor();
+    const fonts = editor.getByRole('combobox', { name: 'Font:' });
+    const faces = await fonts.locator('option').allInnerTexts();
+    assert.ok(faces.length > 1, `the printer's fonts: ${faces.join(', ')}`);
+    assert.ok(faces.includes('Arial'), `Arial among ${faces.join(', ')}`);
+    assert.deepEqual(faces, [...new Set(faces)], 'each face once');
+    assert.equal(await fonts.evaluate((select) => select.selectedOptions[0]?.textContent), 'Arial');
+
+    const alignOf = (box) => box.evaluate((element) => getComputedStyle(element).textAlign);
+    assert.equal(await alignOf(editor.getByRole('textbox', { name: 'Intensity:' })), 'right');
+    assert.equal(await alignOf(editor.getByRole('textbox', { name: 'Angle:' })), 'right');
+
+    const size = editor.getByRole('combobox', { name: 'Font Size:' });
+    assert.equal(await size.inputValue(), '72');
+    // A refused text is put back, selected, so that the next typing replaces it.
+    const putBack = async (what, value) => {
+      await waitFor(async () => await size.inputValue() === value &&
+        await size.evaluate((box) => [box.selectionStart, box.selectionEnd].join()) === `0,${value.length}`,
+      `${value} put back selected after ${what}`);
+    };
+    await retype(size, '60');
+    await size.press('End');
+    await size.pressSequentially('0');
+    await putBack('600', '60');
+    await size.pressSequentially('0');
+    await putBack('0', '60');
+    await size.press('Backspace');
+    await putBack('an emptied box', '60');
+    await size.pressSequentially('14');
+    await waitFor(async () => await size.inputValue() === '14', 'the typed 14');
+
+    await retype(editor.getByRole('textbox', { name: 'Name of Watermark:' }), 'Sized');
+    await retype(editor.getByRole('textbox', { name: 'Watermark Text:' }), 'Fourteen');
+    await editor.getByRole('button', { name: 'OK' }).click();
+    assert.deepEqual(await program.exited, { code: 0, signal: null });
+    const stored = qvx(root, ['watermark', 'show', '-P', 'Demo', 'Sized']);
+    assert.match(stored, /^fontSize = 14$/m);
+    assert.match(stored, /^fontFace = Arial$/m);
   });
 });

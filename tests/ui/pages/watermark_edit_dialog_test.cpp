@@ -59,6 +59,9 @@ TEST_F(WatermarkEditor, AddOpensWithTheDefaultsAndOkDisabled) {
   EXPECT_EQ(u"Black", Selected(IDC_EDIT_COLOR));
   EXPECT_EQ(u"100", Text(IDC_EDIT_INTENSITY));
   EXPECT_EQ(u"0", Text(IDC_EDIT_ANGLE));
+  EXPECT_EQ("right", State(IDC_EDIT_INTENSITY).align) << "the display shows the numbers right-aligned";
+  EXPECT_EQ("right", State(IDC_EDIT_ANGLE).align);
+  EXPECT_EQ("", State(IDC_EDIT_NAME).align);
   EXPECT_FALSE(State(IDC_EDIT_CONFIGURE_DYNAMIC).enabled);
 
   // The printer's faces, each once whatever its letter case, in order; "Arial" when offered.
@@ -181,12 +184,22 @@ TEST_F(WatermarkEditor, TypedNumbersOutsideTheirRulesPutBackTheLastAcceptedValue
   Paste(IDC_EDIT_ANGLE, u"-180");
   EXPECT_EQ(u"-180", Text(IDC_EDIT_ANGLE));
 
-  // Picking an entry is not checked and does not change the last accepted size.
+  // The size box's typed part, edited from the keyboard. Picking an entry is not checked and does
+  // not change the last accepted size; a refused text is put back selected, so typing replaces it.
+  const HWND size = Control(IDC_EDIT_SIZE);
   Choose(IDC_EDIT_SIZE, u"60");
-  ASSERT_TRUE(drive::Type(Control(IDC_EDIT_SIZE), u"0"));
+  ASSERT_TRUE(drive::Focus(size));
+  ASSERT_TRUE(drive::PressKey(size, VK_END));
+  ASSERT_TRUE(drive::Type(size, u"0"));
   EXPECT_EQ(u"72", Text(IDC_EDIT_SIZE)) << "600 is beyond 500";
-  Choose(IDC_EDIT_SIZE, u"10");
-  ASSERT_TRUE(drive::Type(Control(IDC_EDIT_SIZE), u"\b4"));
+  ASSERT_TRUE(drive::Type(size, u"0"));
+  EXPECT_EQ(u"72", Text(IDC_EDIT_SIZE)) << "0 is below 1";
+  ASSERT_TRUE(drive::Type(size, u"19"));
+  EXPECT_EQ(u"19", Text(IDC_EDIT_SIZE));
+  ASSERT_TRUE(drive::Type(size, u"\b\b"));
+  EXPECT_EQ(u"1", Text(IDC_EDIT_SIZE)) << "an emptied box shows the last accepted size";
+  ASSERT_TRUE(drive::PressKey(size, VK_END));
+  ASSERT_TRUE(drive::Type(size, u"4"));
   EXPECT_EQ(u"14", Text(IDC_EDIT_SIZE));
   Ok();
   const WatermarkSpec stored = Stored(u"Draft");
