@@ -599,7 +599,9 @@
       control.element.after(control.picture);
     }
     control.picture.src = pngSource(s.png);
-    place(control.picture, [s.rect[0] + 2, s.rect[1] + 2, s.rect[2] - 18, s.rect[3] - 2]);
+    // Only the face the owner drew, where the window has it and at its own size: inside the field's
+    // one-pixel outline, left of the drop button the page's list draws itself.
+    place(control.picture, [s.rect[0] + 1, s.rect[1] + 1, s.rect[2] - 17, s.rect[3] - 1]);
   }
 
   // A property sheet whose tabs are not a tab control of its own gets its tab list drawn here.
