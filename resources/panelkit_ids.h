@@ -312,3 +312,33 @@
 #define IDC_BALANCE_BLACK_LOW            1206
 #define IDC_BALANCE_BLACK_MIDDLE         1210
 #define IDC_BALANCE_BLACK_HIGH           1205
+
+// The Profiles page (225), the profile name dialog (113) and the import/export wizard pages
+// (227 and 226 import, 114 and 228 export).
+#define IDD_PROFILE_NAME                 113
+#define IDD_PROFILE_EXPORT_FILE          114
+#define IDD_PROFILES                     225
+#define IDD_PROFILE_IMPORT_NAME          226
+#define IDD_PROFILE_IMPORT_FILE          227
+#define IDD_PROFILE_EXPORT_DESCRIPTION   228
+
+#define IDC_PROFILE_SHOWN                1020
+#define IDC_PROFILE_NAME_BOX             1020
+#define IDC_PROFILE_FILE                 1020
+#define IDC_PROFILE_LIST                 1051
+#define IDC_PROFILE_LIST_LABEL           1052
+#define IDC_PROFILE_LOAD                 1053
+#define IDC_PROFILE_SAVE                 1054
+#define IDC_PROFILE_CHANGE               1055
+#define IDC_PROFILE_RENAME               1056
+#define IDC_PROFILE_DELETE               1057
+#define IDC_PROFILE_SHOWN_LABEL          1058
+#define IDC_PROFILE_REMINDER             1059
+#define IDC_PROFILE_IMPORT               1060
+#define IDC_PROFILE_EXPORT               1061
+#define IDC_PROFILE_NAME_PROMPT          1060
+#define IDC_PROFILE_NAME_LABEL           1061
+#define IDC_PROFILE_LOAD_FACTORY         1062
+#define IDC_PROFILE_BROWSE               1062
+#define IDC_PROFILE_LONG_DESCRIPTION     1063
+#define IDC_PROFILE_SHORT_NAME           1064

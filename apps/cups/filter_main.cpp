@@ -80,6 +80,14 @@ std::string Qvx() {
   return (self.parent_path() / "qvx").string();
 }
 
+// The job runs as the person who printed it, as a renderer runs as the job's owner: the job's
+// owner line, its "%%For:" and the Username watermark name them, not CUPS' own user. A name that
+// cannot name a user's settings (a path) leaves the job to the filter's user.
+void RunAsRequestingUser(const std::string& user) {
+  if (user.empty() || user == "." || user == ".." || user.find_first_of("/\\") != std::string::npos) return;
+  setenv("QVX_USER", user.c_str(), 1);
+}
+
 void Run(const std::string& qvx, const std::vector<std::string>& args, const JobRoot& root, const std::string& input) {
   const ChildResult result = qvx::cups::RunChild(qvx, args, root.path().string(), input);
   if (qvx::cups::cancelled) throw JobFailed{"the job was cancelled"};
@@ -130,6 +138,7 @@ int Filter(int argc, char** argv) {
   std::string settings;
   for (const std::string& line : print.settings) settings += line + "\n";
 
+  RunAsRequestingUser(argv[2]);
   const std::string qvx = Qvx();
   const JobRoot root;
   const std::filesystem::path job = root.path() / "job.prn";

@@ -148,7 +148,10 @@ std::string MakeQueueDescription(const std::filesystem::path& printerDescription
     out << line << "\n";
     // The queue's own lines go right after the file's identification, before any option.
     if (!filterWritten && line.starts_with("*PCFileName:")) {
-      for (const char* type : {"application/pdf", "application/postscript", "text/plain"})
+      // CUPS' own filters write vnd.cups-pdf and vnd.cups-postscript (imagetopdf for a picture):
+      // taken as they are, or CUPS would reach PDF through a raster of this printer and back.
+      for (const char* type : {"application/pdf", "application/vnd.cups-pdf", "application/postscript",
+                               "application/vnd.cups-postscript", "text/plain"})
         out << "*cupsFilter2: \"" << type << " " << cups::kJobType << " 0 " << cups::kFilterName << "\"\n";
       // The PIN of a confidential job is the job's password: four digits.
       if (offered.heldJobs) out << "*cupsJobPassword: \"1111\"\n";

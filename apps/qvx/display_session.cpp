@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -26,6 +29,45 @@ namespace {
 constexpr auto kStartWithin = std::chrono::seconds(10);
 
 std::filesystem::path Socket() { return QvxStateRoot() / "display" / "socket"; }
+
+// A display runs when its socket takes a connection: a server that was killed leaves its socket
+// file behind, and nobody answers there.
+bool DisplayAnswers() {
+  const std::string path = Socket().string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return answered;
+}
+
+// The display started here ends with qvx, also when qvx is ended by a signal; it would otherwise
+// go on serving a window nobody owns.
+volatile sig_atomic_t startedServer = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previousActions[std::size(kEndingSignals)];
+
+void StopServerAndEnd(int signal) {
+  if (startedServer > 0) ::kill(pid_t(startedServer), SIGTERM);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void StopServerOnSignals(pid_t server) {
+  startedServer = server;
+  struct sigaction action {};
+  action.sa_handler = StopServerAndEnd;
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &action, &previousActions[i]);
+}
+
+void RestoreSignals() {
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &previousActions[i], nullptr);
+  startedServer = 0;
+}
 
 pid_t Spawn(const std::vector<std::string>& words, posix_spawn_file_actions_t* actions) {
   std::vector<std::string> copy = words;
@@ -54,8 +96,7 @@ std::string ReadLine(int fd) {
 }  // namespace
 
 DisplaySession::DisplaySession(const std::string& command, bool openInBrowser) {
-  std::error_code ec;
-  if (std::filesystem::exists(Socket(), ec)) {
+  if (DisplayAnswers()) {
     if (openInBrowser)
       std::fprintf(stderr, "qvx %s: a display runs already; its window shows there\n", command.c_str());
     return;
@@ -68,13 +109,14 @@ DisplaySession::DisplaySession(const std::string& command, bool openInBrowser) {
   posix_spawn_file_actions_addclose(&actions, out[0]);
   server_ = Spawn({(QvxProgramDirectory() / "qvx-display-server").string(), "--port", "0"}, &actions);
   posix_spawn_file_actions_destroy(&actions);
+  if (server_ > 0) StopServerOnSignals(server_);
   ::close(out[1]);
   const std::string address = server_ > 0 ? ReadLine(out[0]) : std::string();
   ::close(out[0]);
   const auto deadline = std::chrono::steady_clock::now() + kStartWithin;
-  while (!address.empty() && !std::filesystem::exists(Socket(), ec) && std::chrono::steady_clock::now() < deadline)
+  while (!address.empty() && !DisplayAnswers() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (address.empty() || !std::filesystem::exists(Socket(), ec)) {
+  if (address.empty() || !DisplayAnswers()) {
     Stop();
     throw Failure("cannot start a display for the window");
   }
@@ -94,6 +136,7 @@ DisplaySession::~DisplaySession() { Stop(); }
 
 void DisplaySession::Stop() {
   if (server_ <= 0) return;
+  RestoreSignals();
   ::kill(server_, SIGTERM);
   ::waitpid(server_, nullptr, 0);
   server_ = -1;

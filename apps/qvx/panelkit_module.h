@@ -1,6 +1,7 @@
 // The printer driver's Panelkit module, loaded while the object lives: qvx reads the user's
-// watermarks, paints the watermark preview and checks output settings through the module's entry
-// points for programs, and takes its messages from the module's string table.
+// watermarks, paints the watermark preview, checks output settings and runs the profile wizard's
+// checks through the module's entry points for programs, and takes its messages from the module's
+// string table.
 #pragma once
 
 #include <windef.h>
@@ -27,6 +28,12 @@ class PanelkitModule {
   int DrawWatermarkPreview(HDC hdc, HWND window, const WatermarkSpec& watermark) const;
   // The message of the first output check the record fails; nothing when it passes them all.
   std::optional<std::string> CheckOutputSettings(const PluginDevmode& record) const;
+  // The profile wizard's message for the step and its text (formatted with it); nothing when the
+  // step passes.
+  std::optional<std::string> CheckProfileStep(DWORD step, const std::u16string& text) const;
+  // The wizard on the screen, its boxes starting with the three texts, which get what it accepted;
+  // false when the person cancelled it.
+  bool RunProfileWizard(DWORD wizard, std::u16string& file, std::u16string& name, std::u16string& description) const;
 
  private:
   std::string Text(UINT id) const;
@@ -36,6 +43,8 @@ class PanelkitModule {
   decltype(&QvxReadWatermark) readWatermark_ = nullptr;
   decltype(&QvxDrawWatermarkPreview) drawWatermarkPreview_ = nullptr;
   decltype(&QvxCheckOutputSettings) checkOutputSettings_ = nullptr;
+  decltype(&QvxCheckProfileWizardStep) checkProfileStep_ = nullptr;
+  decltype(&QvxRunProfileWizard) runProfileWizard_ = nullptr;
 };
 
 }  // namespace qvx

@@ -472,6 +472,19 @@ class PrinterJob {
   PageCells* cells_ = nullptr;
 };
 
+// Whether a progress line (begun with "\r", not ended) stands on the terminal: whatever qvx says
+// next, a failure too, begins on a line of its own.
+bool progressLineOpen = false;
+
+void EndProgressLine() {
+  if (progressLineOpen) std::fputc('\n', stderr);
+  progressLineOpen = false;
+}
+
+struct ProgressLineEnder {
+  ~ProgressLineEnder() { EndProgressLine(); }
+};
+
 // Shown while a job goes to its port, once the sending takes long enough to be worth showing.
 void WINAPI ShowDeliveryProgress(DWORD, ULONGLONG sent, ULONGLONG total) {
   static const auto start = std::chrono::steady_clock::now();
@@ -480,7 +493,8 @@ void WINAPI ShowDeliveryProgress(DWORD, ULONGLONG sent, ULONGLONG total) {
   shown = true;
   std::fprintf(stderr, "\rqvx print: sent %llu of %llu KB", static_cast<unsigned long long>(sent / 1024),
                static_cast<unsigned long long>(total / 1024));
-  if (sent == total) std::fprintf(stderr, "\n");
+  progressLineOpen = true;
+  if (sent == total) EndProgressLine();
 }
 
 // A document as read before the job starts: a text (read again, line by line, as it prints) in
@@ -554,6 +568,7 @@ int RunPrint(Args args) {
       FromUtf8(options.title ? *options.title : std::filesystem::path(options.documents.front()).filename().string());
   std::optional<std::u16string> output;
   if (options.output) output = FromUtf8(std::filesystem::absolute(*options.output).string());
+  const ProgressLineEnder progressLine;
   job.Start(title, output);
   // A landscape page is meant to be turned: only on portrait paper are pages turned to fit it.
   const bool turn = devmode.get()->dmOrientation != DMORIENT_LANDSCAPE;
@@ -580,11 +595,12 @@ int RunPrint(Args args) {
       const auto now = std::chrono::steady_clock::now();
       if (totalPages > kQuietPages && (printed == 1 || printed == totalPages || now - shown >= kProgressInterval)) {
         std::fprintf(stderr, "\rqvx print: page %zu of %zu", printed, totalPages);
+        progressLineOpen = true;
         shown = now;
       }
     }
   }
-  if (totalPages > kQuietPages) std::fprintf(stderr, "\n");
+  EndProgressLine();
   job.PromptForOtherSide(*devmode.get());
   QvxSetDeliveryProgress(ShowDeliveryProgress);
   job.Finish();

@@ -81,6 +81,8 @@ DscStructure Scan(const std::filesystem::path& file, std::uint64_t begin) {
 }  // namespace
 
 Recognised RecogniseDocument(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw Failure(path.string() + ": a folder, not a document");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure(path.string() + ": cannot read the document: " + std::strerror(errno));
   std::string head(kRecognisedBytes, '\0');

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,28 @@ namespace {
 
 constexpr int kStallTimeoutMs = 60'000;
 constexpr int kMostLinks = 40;
+
+// A write into a FIFO or device whose reader has gone. The kernel answers EPIPE and also sends
+// SIGPIPE, which would end the printing program without a word: the signal is held back for the
+// write and, when this write raised it, taken off again, so the failure comes back as EPIPE.
+ssize_t WriteHoldingSigpipe(int fd, const void* data, size_t size) {
+  sigset_t pipe, previous, pending;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigpending(&pending);
+  const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
+  pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+  const ssize_t put = ::write(fd, data, size);
+  const int error = errno;
+  if (put < 0 && error == EPIPE && !pendingBefore) {
+    const timespec now{};
+    while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return put;
+}
 
 // The file a chain of symbolic links ends at (the path itself when it is none).
 std::filesystem::path FollowLinks(std::filesystem::path path, int* error) {
@@ -110,7 +134,7 @@ OutputFile::~OutputFile() {
 int OutputFile::Write(const void* data, size_t size) {
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t put = ::write(fd_, bytes, size);
+    const ssize_t put = WriteHoldingSigpipe(fd_, bytes, size);
     if (put > 0) {
       bytes += put;
       size -= size_t(put);
@@ -164,6 +188,9 @@ std::string OutputFileError(const std::filesystem::path& path, int error) {
       break;
     case ENXIO:
       reason = "nothing is reading from it (a FIFO needs a reader, a device its printer switched on)";
+      break;
+    case EPIPE:
+      reason = "its reader stopped reading before it had the whole job";
       break;
     case ETIMEDOUT:
       reason = "it took no data for " + std::to_string(kStallTimeoutMs / 1000) + " seconds";

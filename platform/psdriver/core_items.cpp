@@ -86,7 +86,10 @@ void CoreItems::AddFeature(const PpdFeature& feature, const std::u16string& name
   std::vector<std::u16string> choices;
   for (const PpdOption& option : feature.options)
     choices.push_back(base::FromUtf8(option.text.empty() ? option.keyword : option.text));
-  OPTITEM& item = Add(name, page, dmPubId, Binding::Feature, &feature, choices, TVOT_COMBOBOX);
+  // The pages-per-sheet choices are a list, as the core driver has always shown them; its plug-ins
+  // find the booklet among them by that.
+  const BYTE type = dmPubId == DMPUB_NUP ? TVOT_LISTBOX : TVOT_COMBOBOX;
+  OPTITEM& item = Add(name, page, dmPubId, Binding::Feature, &feature, choices, type);
   item.Sel = OptionIndex(feature, core != nullptr ? SelectedOption(*core, feature.keyword) : nullptr);
 }
 

@@ -279,6 +279,11 @@ DWORD ReadSpool(const std::function<DWORD(sqlite3*)>& body) {
 
 namespace {
 
+// Why a write failed, as its caller can tell the person: a full disk by its name.
+DWORD WriteFailure(sqlite3* db) {
+  return (sqlite3_errcode(db) & 0xff) == SQLITE_FULL ? DWORD(ERROR_DISK_FULL) : DWORD(ERROR_CANTWRITE);
+}
+
 DWORD Write(const std::function<DWORD(sqlite3*)>& body, bool syncNow) {
   Connection& connection = TheConnection();
   std::lock_guard lock(connection.mutex);
@@ -290,8 +295,9 @@ DWORD Write(const std::function<DWORD(sqlite3*)>& body, bool syncNow) {
   if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
     result = body(db);
     if (result != ERROR_SUCCESS || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      // Read before the rollback, which answers for itself.
+      if (result == ERROR_SUCCESS || result == ERROR_CANTWRITE) result = WriteFailure(db);
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      if (result == ERROR_SUCCESS) result = ERROR_CANTWRITE;
     }
   }
   // Every other write is synced when it commits.

@@ -106,6 +106,7 @@ struct Sheet {
   DWORD wizardButtons = 0;
   bool wizardButtonsSet = false;
   bool modeless = false;
+  bool titledByPages = false;  // a wizard without a caption of its own shows its page's
 };
 
 // The sheet is done with its pages: their callbacks hear so, and page handles are used up.
@@ -228,6 +229,7 @@ bool Activate(Sheet& sheet, int index, int step) {
     for (const auto& other : sheet.pages)
       if (other->window != nullptr && other.get() != &page) ShowWindow(other->window, SW_HIDE);
     ShowWindow(page.window, SW_SHOWNA);
+    if (sheet.titledByPages) SetWindowTextW(sheet.window, page.title.c_str());
     if (const HWND tab = GetDlgItem(sheet.window, kTabId)) Send(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     UpdateWizardButtons(sheet);
     UpdateHelp(sheet);
@@ -586,6 +588,7 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
   }
   std::u16string caption = ResourceText(lppsph->hInstance, lppsph->pszCaption);
   if ((lppsph->dwFlags & PSH_PROPTITLE) != 0) caption += u" Properties";
+  sheet->titledByPages = sheet->wizard && caption.empty();
   if ((lppsph->dwFlags & PSH_USECALLBACK) != 0 && lppsph->pfnCallback != nullptr)
     lppsph->pfnCallback(nullptr, PSCB_PRECREATE, 0);
   const HWND window = BuildSheet(*sheet, *lppsph, caption);

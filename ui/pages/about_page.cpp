@@ -9,7 +9,7 @@
 #include <new>
 #include <string_view>
 
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "sheet_pages.h"
 
@@ -24,14 +24,9 @@ constexpr int kColumnAllowance = 25;
 
 std::unique_ptr<BYTE[]> Allocate(size_t bytes) { return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[bytes]); }
 
-// The string's resource text into buffer; empty when the table lacks it.
-void LoadText(UINT id, WCHAR* buffer) {
-  if (LoadStringW(ModuleInstance(), id, buffer, kTextCharacters) == 0) buffer[0] = 0;
-}
-
 void InsertColumn(HWND list, int index, UINT textId, int width) {
   WCHAR text[kTextCharacters];
-  LoadText(textId, text);
+  LoadText(textId, text, kTextCharacters);
   LVCOLUMNW column{};
   column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
   column.fmt = LVCFMT_LEFT;
@@ -92,12 +87,12 @@ void FillAboutText(HWND page, IPrintCoreUI2* coreUi, POEMUIOBJ poemuiobj) {
         // 8-bit text of the description (Latin-1), one code unit per byte.
         for (const BYTE* c = nickName.get(); c < nickName.get() + needed && *c != 0; ++c) wide += static_cast<char16_t>(*c);
       }
-      LoadText(IDS_ABOUT_MODEL, format.get());
+      LoadText(IDS_ABOUT_MODEL, format.get(), kTextCharacters);
       wsprintfW(line.get(), format.get(), wide.c_str());
       SetWindowTextW(model, line.get());
     }
   }
-  LoadText(IDS_ABOUT_VERSION, format.get());
+  LoadText(IDS_ABOUT_VERSION, format.get(), kTextCharacters);
   wsprintfW(line.get(), format.get(), kPluginVersion);
   SetWindowTextW(version, line.get());
 }
@@ -130,7 +125,7 @@ BOOL AddFileVersionRow(const WCHAR* path, HWND list, int row) {
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeW(path, &handle);
   if (size == 0) {
-    LoadText(IDS_FILE_VERSION_NONE, none);
+    LoadText(IDS_FILE_VERSION_NONE, none, kTextCharacters);
     version = none;
   } else if ((resource = Allocate(size)) != nullptr && GetFileVersionInfoW(path, 0, size, resource.get())) {
     const WORD* translation = nullptr;

@@ -2,7 +2,7 @@
 
 #include <winuser.h>
 
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 
 namespace panelkit {
@@ -30,7 +30,7 @@ const ColorEntry kCmykEntries[5] = {{IDS_COLOR_PRINTER_SETTING, 0},
 void FillColorList(HWND list, std::span<const ColorEntry> entries) {
   WCHAR text[kEntryCharacters];
   for (const ColorEntry& entry : entries) {
-    if (LoadStringW(ModuleInstance(), entry.text, text, kEntryCharacters) <= 0) text[0] = 0;
+    LoadText(entry.text, text, kEntryCharacters);
     const LRESULT index = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     if (index >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(index), entry.value);
   }

@@ -4,7 +4,7 @@
 #include <winbase.h>
 #include <winuser.h>
 
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "sheet_context.h"
 
@@ -29,22 +29,16 @@ constexpr Variable kVariables[] = {
     {IDS_VARDESC_HOSTNAME, IDS_VAR_HOSTNAME},     {IDS_VARDESC_PRINTER, IDS_VAR_PRINTER},
     {IDS_VARDESC_MODELNAME, IDS_VAR_MODELNAME},   {IDS_VARDESC_PERCENT, IDS_VAR_PERCENT}};
 
-bool Load(UINT id, WCHAR* buffer, int characters) {
-  return LoadStringW(ModuleInstance(), id, buffer, characters) > 0;
-}
-
 SheetContext* ContextOf(HWND dialog) {
   return reinterpret_cast<SheetContext*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
 }
-
-void Enable(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable ? TRUE : FALSE); }
 
 void Initialise(HWND dialog, SheetContext* context) {
   SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(context));
   if (context != nullptr) SetDlgItemTextW(dialog, IDC_VARIABLES_TEXT, context->dynamicTextBuffer);
   WCHAR description[kDescriptionCharacters];
   for (const Variable& variable : kVariables)
-    if (Load(variable.description, description, kDescriptionCharacters))
+    if (LoadText(variable.description, description, kDescriptionCharacters))
       SendDlgItemMessageW(dialog, IDC_VARIABLES_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(description));
   Enable(dialog, IDOK, false);
   Enable(dialog, IDC_VARIABLES_ADD, false);
@@ -89,8 +83,8 @@ void InsertVariableToken(WCHAR* text, const WCHAR* description) {
   WCHAR known[kDescriptionCharacters];
   WCHAR token[kTokenCharacters];
   for (const Variable& variable : kVariables) {
-    if (!Load(variable.description, known, kDescriptionCharacters) || lstrcmpiW(known, description) != 0) continue;
-    if (Load(variable.token, token, kTokenCharacters)) StringCchCatW(text, kTextCharacters, token);
+    if (!LoadText(variable.description, known, kDescriptionCharacters) || lstrcmpiW(known, description) != 0) continue;
+    if (LoadText(variable.token, token, kTokenCharacters)) StringCchCatW(text, kTextCharacters, token);
     return;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <winuser.h>
 
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "sheet_context.h"
 
@@ -42,7 +43,6 @@ SenderTexts SenderTextsOf(FaxCoverPart& cover) {
            Text(IDC_COVER_SENDER_VOICE, cover.senderVoice), Text(IDC_COVER_SENDER_EMAIL, cover.senderEmail)}};
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void SetPart(DWORD& parts, DWORD bit, bool set) { parts = set ? parts | bit : parts & ~bit; }
 

@@ -9,6 +9,7 @@
 #include "color_balance_dialog.h"
 #include "color_correction_dialog.h"
 #include "color_lists.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "sheet_pages.h"
 
@@ -19,8 +20,6 @@ namespace {
 constexpr DWORD kCorrectionManual = 3;
 constexpr DWORD kBalanceManual = 1;
 
-void Changed(HWND page) { PropSheet_Changed(GetParent(page), page); }
-void Enable(HWND page, int id, bool enable) { EnableWindow(GetDlgItem(page, id), enable ? TRUE : FALSE); }
 DWORD Selected(HWND page, int list) { return SelectedValue(GetDlgItem(page, list)); }
 
 PluginDevmode* JobRecord(const SheetContext& context) { return static_cast<PluginDevmode*>(context.sheetParams->pOEMDM); }

@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "activation_context.h"
+#include "dialog_items.h"
 #include "fax_cover_dialog.h"
 #include "feature_queries.h"
-#include "module_state.h"
 #include "output_options_registry.h"
 #include "output_options_rules.h"
 #include "panelkit_ids.h"
@@ -62,15 +62,8 @@ bool Feature(const SheetContext& context, bool (*query)(PCSTR, IPrintCoreUI2*, P
 bool HasFaxCard(const SheetContext& context) { return Feature(context, FeatureIsTrue, "FaxCard"); }
 bool HasHeldJobs(const SheetContext& context) { return Feature(context, FeatureIsDefined, "HasPrintandHold"); }
 
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-void Enable(HWND page, int id, bool enable) { EnableWindow(GetDlgItem(page, id), enable ? TRUE : FALSE); }
 void Show(HWND page, int id, bool show) { ShowWindow(GetDlgItem(page, id), show ? SW_SHOWNA : SW_HIDE); }
 void Limit(HWND page, int id, int characters) { SendDlgItemMessageW(page, id, EM_LIMITTEXT, characters, 0); }
-void Changed(HWND page) { PropSheet_Changed(GetParent(page), page); }
-
-bool LoadText(UINT id, WCHAR* buffer, int characters) {
-  return LoadStringW(ModuleInstance(), id, buffer, characters) > 0;
-}
 
 // The selected entry's value; Printer when nothing is selected or the list is missing.
 DWORD CurrentOutput(HWND page) {
@@ -85,7 +78,7 @@ void FillOutputList(HWND list, const SheetContext& context) {
   WCHAR label[kMessageCharacters];
   for (const OutputEntry& entry : kOutputEntries) {
     if (!Feature(context, entry.present, entry.feature)) continue;
-    if (!LoadText(entry.label, label, kMessageCharacters)) label[0] = 0;
+    LoadText(entry.label, label, kMessageCharacters);
     const LRESULT index = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label));
     if (index >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(index), Value(entry.value));
   }
@@ -135,7 +128,7 @@ void FillFaxControls(HWND page, SheetContext& context, bool first) {
   SetDlgItemTextW(page, IDC_FAX_STATION, source.stationId);
   if (first) {
     WCHAR fine[kMessageCharacters];
-    if (!LoadText(IDS_FAX_RESOLUTION_FINE, fine, kMessageCharacters)) fine[0] = 0;
+    LoadText(IDS_FAX_RESOLUTION_FINE, fine, kMessageCharacters);
     SendDlgItemMessageW(page, IDC_FAX_RESOLUTION, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fine));
   }
   SendDlgItemMessageW(page, IDC_FAX_RESOLUTION, CB_SETCURSEL, source.resolution == 0 ? 0 : static_cast<WPARAM>(-1), 0);
@@ -274,10 +267,7 @@ LONG_PTR OnKillActive(HWND page, SheetContext& context) {
       CheckOutputEntries({output, userName, pin, fax, scratch.recipientName, scratch.recipientFax, scratch.stationId,
                           Checked(page, IDC_FAX_SEND_COVER), context.coverWork.coverParts});
   if (failure) {
-    WCHAR message[kMessageCharacters];
-    if (!LoadText(failure->message, message, kMessageCharacters)) return FALSE;
-    MessageBoxW(page, message, nullptr, MB_OK | MB_ICONERROR);
-    SetFocus(GetDlgItem(page, failure->control));
+    ShowErrorBox(page, failure->message, failure->control);
     return TRUE;
   }
   StoreEntries(page, context, context.workDevmode);

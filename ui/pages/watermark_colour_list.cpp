@@ -2,7 +2,7 @@
 
 #include <wingdi.h>
 
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 
 namespace panelkit {
@@ -36,7 +36,7 @@ void FillWith(HDC dc, const RECT& rect, COLORREF colour) {
 void FillColourList(HWND list, COLORREF selected) {
   WCHAR name[kNameCharacters];
   for (const NamedColour& colour : kColours) {
-    if (LoadStringW(ModuleInstance(), colour.name, name, kNameCharacters) <= 0) name[0] = 0;
+    LoadText(colour.name, name, kNameCharacters);
     const LRESULT index = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     if (index >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(colour.value));
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "devmode_defaults.h"
+#include "dialog_items.h"
 #include "dynamic_variables_dialog.h"
 #include "module_state.h"
 #include "panelkit_ids.h"
@@ -27,10 +28,11 @@ namespace panelkit {
 namespace {
 
 constexpr int kTextCharacters = 128;
-constexpr int kMessageCharacters = 512;
 constexpr int kIntensityCharacters = 3;
 constexpr int kAngleCharacters = 4;
 constexpr int kSizeCharacters = 4;
+// Collecting a definition reads these boxes a little further than their checks do.
+constexpr int kCollectedIntensityCharacters = 4;
 constexpr int kCollectedSizeCharacters = 9;
 constexpr int kFirstListedSize = 8;
 constexpr int kLastListedSize = 72;
@@ -44,9 +46,7 @@ HANDLE PrinterOf(const SheetContext& context) {
   return context.sheetParams != nullptr ? context.sheetParams->hPrinter : nullptr;
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Check(HWND dialog, int id, bool checked) { CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED); }
-void Enable(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable ? TRUE : FALSE); }
 void Redraw(HWND dialog) { RedrawWatermarkPreview(dialog, IDC_WATERMARK_PREVIEW); }
 
 // Up to `characters` characters of the control's text.
@@ -56,13 +56,6 @@ std::u16string TextOf(HWND dialog, int id, int characters) {
   return text;
 }
 void SetText(HWND dialog, int id, const std::u16string& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
-
-void ShowError(HWND dialog, UINT message, int focus) {
-  WCHAR text[kMessageCharacters];
-  if (LoadStringW(ModuleInstance(), message, text, kMessageCharacters) <= 0) text[0] = 0;
-  MessageBoxW(dialog, text, nullptr, MB_OK | MB_ICONERROR);
-  if (focus != 0) SetFocus(GetDlgItem(dialog, focus));
-}
 
 template <size_t N>
 void CopyText(WCHAR (&to)[N], const std::u16string& from) {
@@ -116,7 +109,7 @@ void Initialise(HWND dialog, SheetContext& context) {
 
   WCHAR title[kTextCharacters];
   const bool isNew = context.watermarkEditIsNew != 0;
-  if (LoadStringW(ModuleInstance(), isNew ? IDS_ADD_WATERMARK : IDS_EDIT_WATERMARK, title, kTextCharacters) > 0)
+  if (LoadText(isNew ? IDS_ADD_WATERMARK : IDS_EDIT_WATERMARK, title, kTextCharacters))
     SetWindowTextW(dialog, title);
   Enable(dialog, IDOK, !isNew);
 
@@ -235,19 +228,19 @@ void Save(HWND dialog, SheetContext& context) {
   const std::u16string name = NameOf(dialog);
   if (context.watermarkEditIsNew != 0 || name != context.watermarkEdit.name) {
     if (WatermarkExists(printer, name.c_str())) {
-      ShowError(dialog, IDS_ERROR_WATERMARK_EXISTS, IDC_EDIT_NAME);
+      ShowErrorBox(dialog, IDS_ERROR_WATERMARK_EXISTS, IDC_EDIT_NAME);
       return;
     }
     WCHAR none[kTextCharacters];
-    if (LoadStringW(ModuleInstance(), IDS_WATERMARK_NONE, none, kTextCharacters) > 0 && name == none) {
-      ShowError(dialog, IDS_ERROR_WATERMARK_NAMED_NONE, IDC_EDIT_NAME);
+    if (LoadText(IDS_WATERMARK_NONE, none, kTextCharacters) && name == none) {
+      ShowErrorBox(dialog, IDS_ERROR_WATERMARK_NAMED_NONE, IDC_EDIT_NAME);
       return;
     }
   }
   WatermarkSpec record{};
   CollectWatermark(dialog, &record);
   if (record.fontSize == 0) {
-    ShowError(dialog, IDS_ERROR_FONT_SIZE, IDC_EDIT_SIZE);
+    ShowErrorBox(dialog, IDS_ERROR_FONT_SIZE, IDC_EDIT_SIZE);
     return;
   }
   if (record.dynamicText != 0) {
@@ -255,12 +248,12 @@ void Save(HWND dialog, SheetContext& context) {
     const bool valid = ValidateWatermarkText(printer, dc, record.text);
     ReleaseDC(dialog, dc);
     if (!valid) {
-      ShowError(dialog, IDS_ERROR_DYNAMIC_TEXT, IDC_EDIT_TEXT);
+      ShowErrorBox(dialog, IDS_ERROR_DYNAMIC_TEXT, IDC_EDIT_TEXT);
       return;
     }
   }
   if (!SaveWatermark(printer, &record)) {
-    ShowError(dialog, IDS_ERROR_REGISTRY_SAVE, 0);
+    ShowErrorBox(dialog, IDS_ERROR_REGISTRY_SAVE, 0);
     return;
   }
   if (context.watermarkEditIsNew == 0 && std::u16string(record.name) != context.watermarkEditOldName)
@@ -335,7 +328,7 @@ void CollectWatermark(HWND dialog, WatermarkSpec* record) {
   const bool italics = Checked(dialog, IDC_EDIT_ITALICS);
   record->fontStyle = bold && italics ? 3 : bold ? 2 : italics ? 1 : 0;
   record->angle = static_cast<double>(ParseLeadingInteger(TextOf(dialog, IDC_EDIT_ANGLE, kAngleCharacters)));
-  record->intensity = static_cast<WORD>(ParseLeadingInteger(TextOf(dialog, IDC_EDIT_INTENSITY, kAngleCharacters)));
+  record->intensity = static_cast<WORD>(ParseLeadingInteger(TextOf(dialog, IDC_EDIT_INTENSITY, kCollectedIntensityCharacters)));
 
   const HWND colours = GetDlgItem(dialog, IDC_EDIT_COLOR);
   const LRESULT colour = SendMessageW(colours, CB_GETCURSEL, 0, 0);

@@ -9,7 +9,7 @@
 
 #include "activation_context.h"
 #include "devmode_defaults.h"
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "sheet_pages.h"
 #include "watermark_edit_dialog.h"
@@ -21,7 +21,6 @@ namespace panelkit {
 
 namespace {
 
-constexpr int kNameCapacity = 128;  // 127 characters and the terminator
 constexpr int kMessageCharacters = 1024;
 
 enum Order : DWORD { kNoWatermarks = 0, kAllPages = 1, kOddEven = 2, kFirstOther = 3 };
@@ -34,10 +33,6 @@ constexpr int kLists[] = {IDC_WATERMARK_FIRST_LIST, IDC_WATERMARK_OTHER_LIST};
 constexpr int kAlwaysAvailable[] = {IDC_WATERMARK_ORDER_NONE,  IDC_WATERMARK_ORDER_ALL,    IDC_WATERMARK_ORDER_FIRST,
                                     IDC_WATERMARK_ORDER_ODD,   IDC_WATERMARK_ORDER_GROUP,  IDC_WATERMARK_ADD_BUTTON,
                                     IDC_WATERMARK_EDIT_BUTTON, IDC_WATERMARK_REMOVE_BUTTON};
-
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-void Enable(HWND page, int id, bool enable) { EnableWindow(GetDlgItem(page, id), enable ? TRUE : FALSE); }
-void Changed(HWND page) { PropSheet_Changed(GetParent(page), page); }
 
 // One order button checked, the other three cleared.
 void CheckOrder(HWND page, int checked) {
@@ -61,24 +56,13 @@ bool SelectName(HWND page, int list, const std::u16string& name) {
 
 // The selected entry's text; empty without a selection or for a text too long to be a name.
 std::u16string SelectedText(HWND page, int list) {
-  const LRESULT index = Selection(page, list);
-  if (index == LB_ERR) return {};
-  const LRESULT length = SendDlgItemMessageW(page, list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length < 0 || length >= kNameCapacity) return {};
-  WCHAR text[kNameCapacity];
-  if (SendDlgItemMessageW(page, list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) == LB_ERR)
-    return {};
-  return text;
+  return WatermarkNameAt(GetDlgItem(page, list), Selection(page, list));
 }
 
 // A record's name up to its terminator, never beyond its capacity.
 template <size_t N>
 std::u16string NameOf(const WCHAR (&name)[N]) {
   return std::u16string(name, std::find(name, name + N, u'\0'));
-}
-
-bool LoadText(UINT id, WCHAR* buffer, int characters) {
-  return LoadStringW(ModuleInstance(), id, buffer, characters) > 0;
 }
 
 void RefillWatermarkLists(HANDLE printer, HWND page) {
@@ -220,10 +204,7 @@ void StoreWatermarkChoice(HWND page, const SheetContext& context, PluginDevmode&
 
 // "Please select at least one watermark.", the focus on the list to mend; the page stays.
 LONG_PTR RefuseLeaving(HWND page, int list) {
-  WCHAR message[kMessageCharacters];
-  if (LoadText(IDS_ERROR_NO_WATERMARK_SELECTED, message, kMessageCharacters))
-    MessageBoxW(page, message, nullptr, MB_OK | MB_ICONERROR);
-  SetFocus(GetDlgItem(page, list));
+  ShowErrorBox(page, IDS_ERROR_NO_WATERMARK_SELECTED, list);
   return TRUE;
 }
 
@@ -350,6 +331,13 @@ bool Usable(const SheetContext* context) {
          context->sheetParams->hOEMHeap != nullptr;
 }
 
+void OnInitDialog(HWND page, LPARAM lParam) {
+  SheetContext* context = KeepPageContext(page, lParam);
+  if (!Usable(context)) return;
+  RefillWatermarkLists(context->sheetParams->hPrinter, page);
+  ShowWatermarkSettings(page, *context, true);
+}
+
 INT_PTR OnNotify(HWND page, const NMHDR* header) {
   SheetContext* context = PageContext(page);
   LONG_PTR result = 0;
@@ -381,22 +369,8 @@ INT_PTR OnNotify(HWND page, const NMHDR* header) {
 }  // namespace
 
 INT_PTR CALLBACK WatermarkPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      SheetContext* context = KeepPageContext(page, lParam);
-      if (Usable(context)) {
-        RefillWatermarkLists(context->sheetParams->hPrinter, page);
-        ShowWatermarkSettings(page, *context, true);
-      }
-      return TRUE;
-    }
-    case WM_COMMAND:
-      OnCommand(page, wParam);
-      return TRUE;
-    case WM_NOTIFY:
-      return OnNotify(page, reinterpret_cast<const NMHDR*>(lParam));
-    default: return FALSE;
-  }
+  static constexpr PageHandlers kHandlers{OnInitDialog, OnCommand, OnNotify};
+  return DispatchPageMessage(kHandlers, page, message, wParam, lParam);
 }
 
 }  // namespace panelkit

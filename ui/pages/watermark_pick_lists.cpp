@@ -3,10 +3,12 @@
 #include <winuser.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "devmode_defaults.h"
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "watermark_list.h"
 #include "watermark_store.h"
@@ -15,7 +17,6 @@ namespace panelkit {
 
 namespace {
 
-constexpr int kNameCapacity = 128;  // 127 characters and the terminator
 constexpr int kMessageCharacters = 1024;
 
 // The edit list's own procedure, kept when the list is subclassed to see double-clicks.
@@ -41,20 +42,13 @@ bool CanFill(const SheetContext* context) {
          context->sheetParams->hPrinter != nullptr;
 }
 
-// The item's text when it is shorter than the capacity (so it fits with its terminator).
-bool ItemText(HWND list, int index, WCHAR (&text)[kNameCapacity]) {
-  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length < 0 || length >= kNameCapacity) return false;
-  return SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) != LB_ERR;
-}
-
-void ShowMessage(HWND owner, UINT textId, UINT captionId, UINT style, int* answer = nullptr) {
+// "Are you sure ...?" with its warning caption; true for Yes.
+bool ConfirmRemoval(HWND owner) {
   WCHAR text[kMessageCharacters];
   WCHAR caption[kMessageCharacters];
-  if (LoadStringW(ModuleInstance(), textId, text, kMessageCharacters) <= 0) text[0] = 0;
-  const bool titled = captionId != 0 && LoadStringW(ModuleInstance(), captionId, caption, kMessageCharacters) > 0;
-  const int result = MessageBoxW(owner, text, titled ? caption : nullptr, style);
-  if (answer != nullptr) *answer = result;
+  LoadText(IDS_CONFIRM_REMOVE_WATERMARKS, text, kMessageCharacters);
+  const bool titled = LoadText(IDS_WARNING, caption, kMessageCharacters);
+  return MessageBoxW(owner, text, titled ? caption : nullptr, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 LRESULT CALLBACK EditListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -91,17 +85,15 @@ void RemoveChosen(HWND dialog, const SheetContext& context) {
   const HWND list = GetDlgItem(dialog, IDC_REMOVE_LIST);
   const LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
   if (count <= 0) return;
-  int answer = 0;
-  ShowMessage(dialog, IDS_CONFIRM_REMOVE_WATERMARKS, IDS_WARNING, MB_YESNO | MB_ICONWARNING, &answer);
-  if (answer != IDYES) return;
+  if (!ConfirmRemoval(dialog)) return;
   std::vector<int> chosen(static_cast<size_t>(count));
   const LRESULT got = SendMessageW(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(chosen.data()));
   chosen.resize(static_cast<size_t>(std::max<LRESULT>(got, 0)));
   const HANDLE printer = context.sheetParams->hPrinter;
   for (int index : chosen) {
-    WCHAR name[kNameCapacity];
-    if (!ItemText(list, index, name)) continue;
-    if (!DeleteWatermark(printer, name)) ShowMessage(dialog, IDS_ERROR_REGISTRY_REMOVE, 0, MB_ICONERROR);
+    const std::u16string name = WatermarkNameAt(list, index);
+    if (name.empty()) continue;
+    if (!DeleteWatermark(printer, name.c_str())) ShowErrorBox(dialog, IDS_ERROR_REGISTRY_REMOVE, 0);
   }
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   FillWatermarkList(printer, list);
@@ -115,10 +107,11 @@ void AcceptEditChoice(HWND dialog, SheetContext& context) {
   context.watermarkEditIsNew = 0;
   SetWatermarkDefaults(&context.watermarkEdit);
   const HWND list = GetDlgItem(dialog, IDC_PICK_EDIT_LIST);
-  const LRESULT index = SendMessageW(list, LB_GETCURSEL, 0, 0);
-  WCHAR name[kNameCapacity];
-  if (index != LB_ERR && ItemText(list, static_cast<int>(index), name) && name[0] != 0)
-    std::copy(name, name + kNameCapacity, context.watermarkEditOldName);
+  const std::u16string name = WatermarkNameAt(list, SendMessageW(list, LB_GETCURSEL, 0, 0));
+  if (!name.empty()) {
+    std::fill(std::begin(context.watermarkEditOldName), std::end(context.watermarkEditOldName), u'\0');
+    name.copy(context.watermarkEditOldName, kWatermarkNameCapacity - 1);
+  }
   EndDialog(dialog, IDOK);
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "sheet_context.h"
 #include "typed_numbers.h"
@@ -16,7 +16,6 @@ namespace panelkit {
 namespace {
 
 constexpr int kOffsetCharacters = 10;
-constexpr int kMessageCharacters = 256;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kInchesPerMillimetre = 0.03937007874015748;
 constexpr double kOffsetLimit = 9999.9;  // inches, either way
@@ -55,7 +54,6 @@ SheetContext* ContextOf(HWND dialog) {
   return reinterpret_cast<SheetContext*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 bool InMillimetres(HWND dialog) { return Checked(dialog, IDC_POSITION_MILLIMETRES); }
 void Redraw(HWND dialog) { RedrawWatermarkPreview(dialog, IDC_WATERMARK_PREVIEW); }
 
@@ -150,12 +148,7 @@ bool ReadOffset(HWND dialog, int box, double* value, bool report) {
     *value = ParseLeadingDecimal(text);
     return true;
   }
-  if (report) {
-    WCHAR message[kMessageCharacters];
-    if (LoadStringW(ModuleInstance(), IDS_ERROR_OFFSET_VALUE, message, kMessageCharacters) <= 0) message[0] = 0;
-    MessageBoxW(dialog, message, nullptr, MB_OK | MB_ICONERROR);
-    SetFocus(GetDlgItem(dialog, box));
-  }
+  if (report) ShowErrorBox(dialog, IDS_ERROR_OFFSET_VALUE, box);
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include "manual_color_page.h"
 #include "output_options_page.h"
 #include "panelkit_ids.h"
+#include "profiles_page.h"
 #include "sheet_context.h"
 #include "sheet_pages.h"
 #include "ui_plugin.h"
@@ -43,7 +44,7 @@ constexpr DocumentPage kDocumentPages[] = {
     {IDD_OUTPUT_OPTIONS, HasOutputOptions, OutputOptionsPageProc},
     {IDD_WATERMARK, Always, WatermarkPageProc},
     {IDD_MANUAL_COLOR, HasManualColor, ManualColorPageProc},
-    {225, Always, nullptr},            // Profiles
+    {IDD_PROFILES, Always, ProfilesPageProc},
 };
 
 bool VersionOk(PPROPSHEETUI_INFO info) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common_ui_callback.h"
 #include "sheet_context.h"
 #include "string_compare.h"
 #include "ui_plugin.h"
@@ -54,6 +55,7 @@ HRESULT UiPlugin::CommonUIPropDocument(POEMCUIPPARAM param) {
     sheetContext_ = context;
   }
   param->pOEMUserData = sheetContext_;
+  param->OEMCUIPCallback = CommonUiCallback;
 
   for (DWORD i = 0; param->pDrvOptItems != nullptr && i < param->cDrvOptItems; ++i) {
     OPTITEM& item = param->pDrvOptItems[i];

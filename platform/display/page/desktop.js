@@ -617,6 +617,7 @@
       view.sheetTabs.className = 'tablist control';
       view.sheetTabs.setAttribute('role', 'tablist');
       view.sheetTabs.style.left = '6px';
+      view.sheetTabs.style.right = '6px';  // the sheet's width holds the tabs; more go on another row
       view.sheetTabs.style.top = '6px';
       view.sheetTabs.addEventListener('click', (event) => {
         const tab = event.target.closest('[role="tab"]');

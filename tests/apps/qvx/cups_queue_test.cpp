@@ -68,11 +68,11 @@ class CupsQueueTest : public qvx::test::PrintTest, public ::testing::Test {
 
   std::string Device() const { return (*this / "device.prn").string(); }
 
-  // lp -d QUEUE options... letter.pdf on the server; the job's end state.
-  std::string Lp(const PrivateCups& server, const std::vector<std::string>& options) {
+  // lp -d QUEUE options... DOCUMENT (letter.pdf by default) on the server; the job's end state.
+  std::string Lp(const PrivateCups& server, const std::vector<std::string>& options, const std::string& document = "") {
     std::vector<std::string> args{"-d", "Office", "-t", "Q3 report"};
     args.insert(args.end(), options.begin(), options.end());
-    args.push_back(pdf_);
+    args.push_back(document.empty() ? pdf_ : document);
     const RunResult sent = server.Run("lp", args);
     EXPECT_EQ(0, sent.status) << sent.err;
     const int id = qvx::test::JobId(sent.out);
@@ -110,6 +110,39 @@ TEST_F(CupsQueueTest, ConfidentialJobArrivesHeldWithItsPinAndDraftUnderItsPagesA
 TEST_F(CupsQueueTest, QueueDescriptionPassesCupstestppdWithTheInstalledFilter) {
   const RunResult checked = server_.Run("cupstestppd", {(server_.folder() / "conf/ppd/Office.ppd").string()});
   EXPECT_EQ(0, checked.status) << checked.out << checked.err;
+}
+
+// The person who printed the job owns it on the printer, not the user CUPS runs its filters as.
+TEST_F(CupsQueueTest, JobNamesTheRequestingUserAsItsOwner) {
+  ASSERT_EQ("completed", Lp(server_, {"-U", "alice", "-o", "Watermark=Username"})) << server_.ErrorLog();
+  const std::string job = ReadFile(Device());
+  EXPECT_NE(std::string::npos, job.find("@PJL QJOBINFO USERID = \"alice\" HOSTID = ")) << job.substr(0, 600);
+  EXPECT_NE(std::string::npos, job.find("\n%%For: alice\n")) << job.substr(0, 900);
+  // The Username watermark's text: "User:", blanks, the name.
+  const size_t text = job.find("(User:");
+  ASSERT_NE(std::string::npos, text);
+  const size_t name = job.find_first_not_of(' ', text + 6);
+  EXPECT_EQ("alice)", job.substr(name, 6));
+}
+
+// A picture goes through CUPS' own image filter to a PDF page that the driver prints as it is.
+TEST_F(CupsQueueTest, PicturePrintsAsItsPicture) {
+  if (!std::filesystem::exists("/usr/lib/cups/filter/imagetopdf"))
+    GTEST_SKIP() << "CUPS' image filter (cups-filters) is not installed";
+  // A red picture, 60 by 40 pixels.
+  std::string picture = "P6\n60 40\n255\n";
+  for (int i = 0; i < 60 * 40; ++i) picture += std::string("\xff\x00\x00", 3);
+  qvx::test::WriteFile(*this / "red.ppm", picture);
+  ASSERT_EQ("completed", Lp(server_, {}, (*this / "red.ppm").string())) << server_.ErrorLog();
+
+  const std::vector<qvx::test::Page> pages = Render("device.prn");
+  ASSERT_EQ(1u, pages.size());
+  const qvx::test::Page& page = pages[0];
+  const int red = page.Count(0, 0, page.width(), page.height(),
+                             [](qvx::test::Rgb c) { return c.r > 180 && c.g < 100 && c.b < 100; });
+  const int ink = page.Count(0, 0, page.width(), page.height(), qvx::test::IsInk);
+  EXPECT_GT(red, 1000);
+  EXPECT_GT(red, ink * 9 / 10) << "the page holds other ink than the picture's";
 }
 
 // What the job asks for cannot be printed as asked: the job stops with the reason and nothing

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  delay, findChromium, freshRoot, launchBrowser, runQvx, startDisplay, startProgram, stopAll,
+  delay, findChromium, freshRoot, openDesktop, runQvx, startProgram, stopAll,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -27,10 +27,7 @@ describe('the manual-duplex prompt', { skip: findChromium() ? false : 'chromium 
     root = freshRoot();
     runQvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
       '--port', `file:${path.join(root, 'port.prn')}`]);
-    const display = await startDisplay(root);
-    const browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(display.url);
+    page = await openDesktop(root);
   });
   after(stopAll);
 

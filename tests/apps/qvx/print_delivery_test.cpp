@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -132,6 +136,128 @@ TEST(PrintDelivery, APrinterThatHangsUpKeepsTheJobAndOneThatKeepsTheLineOpenGets
   const std::vector<std::string> jobs = JobLines(test.root());
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_NE(jobs[0].find("\tprinted\t" + std::to_string(received.size()) + "\t"), std::string::npos) << jobs[0];
+}
+
+// A FIFO whose reader takes the first bytes of the job and goes, as a program that reads a
+// printer's FIFO and fails: the write answers "broken pipe" (the signal that comes with it must not
+// end qvx print), and the job is kept for qvx job resend, on a port as with -o.
+TEST(PrintDelivery, AFifoWhoseReaderGoesMidwayKeepsTheJobAndSaysWhy) {
+  qvx::test::PrintTest test;
+  const std::string document = test.TextDocument("long.txt", std::vector<std::string>(100, std::string(3000, 'x')));
+  const std::filesystem::path fifo = test / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const qvx::test::RunResult set = RunQvx(test.root(), {"printer", "set", "Demo", "--port", "file:" + fifo.string()});
+  ASSERT_EQ(set.status, 0) << set.err;
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"print", "-P", "Demo", document}, "job 1 was not delivered: file:" + fifo.string() + ": cannot write "},
+      {{"print", "-P", "Demo", "-o", fifo.string(), document}, "job 2 was not delivered: cannot write "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::thread reader([&] {
+      const int fd = ::open(fifo.c_str(), O_RDONLY);
+      char buffer[4096];
+      for (size_t taken = 0; taken < 8 * sizeof buffer;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        taken += size_t(got);
+      }
+      ::close(fd);
+    });
+    const qvx::test::RunResult run = RunQvx(test.root(), c.args);
+    reader.join();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.said + fifo.string() + ": its reader stopped reading before it had the whole job"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("its bytes are kept"), std::string::npos) << run.err;
+  }
+  const std::vector<std::string> jobs = JobLines(test.root());
+  ASSERT_EQ(jobs.size(), 2u);
+  for (const std::string& job : jobs) EXPECT_NE(job.find("\terror\t"), std::string::npos) << job;
+}
+
+// A small disk of the test's own (a tmpfs, which root may mount), unmounted when it goes.
+class SmallDisk {
+ public:
+  SmallDisk(const std::filesystem::path& folder, const std::string& size) : folder_(folder) {
+    std::filesystem::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
+      failure_ = std::string("cannot mount a small disk: ") + std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (!failure_.empty()) return;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+    ::umount(folder_.c_str());
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  const std::string& failure() const { return failure_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string failure_;
+};
+
+// A job written into a file on a disk that fills up in the middle of it: the file is left as it
+// was, and the reason stands on a line of its own, not glued to the page count.
+TEST(PrintDelivery, ADiskThatFillsUpMidJobKeepsTheOldFileAndSaysSoOnItsOwnLine) {
+  qvx::test::PrintTest test;
+  const std::filesystem::path disk = test / "small";
+  const SmallDisk mounted(disk, "256k");
+  if (!mounted.failure().empty()) GTEST_SKIP() << mounted.failure();
+  qvx::test::WriteFile(disk / "job.prn", "old");
+  // 100 pages of about 4 KB each, more than the disk holds.
+  std::string document = "%!PS-Adobe-3.0\n%%Pages: 100\n%%EndComments\n";
+  for (int page = 1; page <= 100; ++page) {
+    document += "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n";
+    for (int line = 0; line < 50; ++line) document += "%" + std::string(79, 'x') + "\n";
+    document += "/Helvetica findfont 12 scalefont setfont 72 72 moveto (page) show showpage\n";
+  }
+  document += "%%EOF\n";
+  qvx::test::WriteFile(test / "long.ps", document);
+  const qvx::test::RunResult run =
+      RunQvx(test.root(), {"print", "-P", "Demo", "-o", (disk / "job.prn").string(), (test / "long.ps").string()});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const size_t said = run.err.find("qvx print: cannot write " + (disk / "job.prn").string() + ": the disk is full");
+  ASSERT_NE(said, std::string::npos) << run.err;
+  EXPECT_TRUE(said == 0 || run.err[said - 1] == '\n') << run.err;
+  EXPECT_NE(run.err.find("page 1 of 100"), std::string::npos) << "the job failed before its pages: " << run.err;
+  EXPECT_EQ(qvx::test::ReadFile(disk / "job.prn"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), std::filesystem::directory_iterator()), 1)
+      << "a half-written file is left on the disk";
+}
+
+// The state root on a disk with no room left: the person is told the disk is full, not that the
+// spool database cannot be used.
+TEST(PrintDelivery, AFullDiskUnderTheStateRootIsNamedAsSuch) {
+  qvx::test::TempDir temp;
+  const std::filesystem::path disk = temp / "small";
+  const SmallDisk mounted(disk, "8m");
+  if (!mounted.failure().empty()) GTEST_SKIP() << mounted.failure();
+  const std::filesystem::path root = disk / "root";
+  const std::string ppd = (std::filesystem::path(__FILE__).parent_path() / "../../../printers/quorvex-demo.ppd").string();
+  const qvx::test::RunResult added =
+      RunQvx(root, {"printer", "add", "Demo", "--ppd", ppd, "--port", "file:" + (temp / "port.prn").string()});
+  {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(65536, 'x');
+    while (filler.write(block.data(), std::streamsize(block.size()))) {
+    }
+  }
+  const qvx::test::RunResult printed = RunQvx(root, {"print", "-P", "Demo", kLetter});
+  const qvx::test::RunResult other =
+      RunQvx(root, {"printer", "add", "Other", "--ppd", ppd, "--port", "file:" + (temp / "port.prn").string()});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_NE(printed.err.find("the disk is full"), std::string::npos) << printed.err;
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find("the disk is full"), std::string::npos) << other.err;
 }
 
 // A printer that takes the first bytes and then nothing: qvx print waits in the middle of

@@ -129,6 +129,11 @@ TEST_F(PrintDocuments, EmptyBinaryAndDashNamedDocuments) {
   const qvx::test::RunResult dash = Print("dash.prn", {"--", "-no-such-document.ps"});
   EXPECT_EQ(1, dash.status);
   EXPECT_NE(dash.err.find("-no-such-document.ps: cannot read the document"), std::string::npos) << dash.err;
+
+  std::filesystem::create_directory(*this / "folder");
+  const qvx::test::RunResult folder = Print("folder.prn", {(*this / "folder").string()});
+  EXPECT_EQ(1, folder.status);
+  EXPECT_NE(folder.err.find("folder: a folder, not a document"), std::string::npos) << folder.err;
 }
 
 TEST_F(PrintDocuments, PaperIsTheOneAskedForAndAnUnknownSizeIsNamedWithTheSizesThereAre) {

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, hasGhostscript, launchBrowser, runQvx as qvx, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, hasGhostscript, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -69,10 +69,7 @@ describe('the printing preferences and printer properties',
         qvx(root, ['printer', 'add', name, '--ppd', path.join(sourceDir, 'printers', ppd),
           '--port', `file:${path.join(root, `${name}.prn`)}`]);
       }
-      const display = await startDisplay(root);
-      const browser = await launchBrowser();
-      page = await browser.newPage();
-      await page.goto(display.url);
+      page = await openDesktop(root);
     });
     after(stopAll);
     // A test that failed with its sheet open leaves no sheet in the way of the next one.

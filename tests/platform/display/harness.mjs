@@ -28,9 +28,23 @@ export function findChromium() {
   return null;
 }
 
+// Whatever a program started for the root and left running (a prompt a failed job left waiting
+// for its click, say) ends with the root, so no test leaves a process behind.
+function killProcessesOf(root) {
+  const entry = `QVX_ROOT=${root}\0`;
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (`${fs.readFileSync(`/proc/${pid}/environ`, 'latin1')}\0`.includes(entry)) process.kill(Number(pid), 'SIGKILL');
+    } catch { /* gone meanwhile, or not ours to read */ }
+  }
+}
+
 export function freshRoot() {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'qvx-display-test-'));
-  stoppers.push(() => fs.rmSync(root, { recursive: true, force: true }));
+  stoppers.push(() => {
+    killProcessesOf(root);
+    fs.rmSync(root, { recursive: true, force: true });
+  });
   return root;
 }
 
@@ -64,6 +78,15 @@ export async function startDisplay(root) {
   const socket = path.join(root, 'display', 'socket');
   await waitFor(() => fs.existsSync(socket), 'the display socket');
   return { url: first, child, socket };
+}
+
+// The root's display started and its desktop opened in a new page of a new browser.
+export async function openDesktop(root) {
+  const display = await startDisplay(root);
+  const browser = await launchBrowser();
+  const page = await browser.newPage();
+  await page.goto(display.url);
+  return page;
 }
 
 // Runs a program of the build with the root, collecting its standard output and, apart (a

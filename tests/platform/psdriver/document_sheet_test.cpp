@@ -1,11 +1,12 @@
 // The core driver's sheets with the real Panelkit, driven headless as a person would: the tabs,
 // Apply enabled by a change, OK storing the preferences every later job starts from, Cancel
-// leaving them, the device sheet's options, and the About page's rows.
+// leaving them, the core pages' Help, the device sheet's options, and the About page's rows.
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <winspool.h>
 #include <winuser.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,9 @@ TEST_F(DocumentSheetTest, TabsInOrderForBothPrinters) {
     std::vector<std::u16string> tabs;
   };
   for (const Printer& printer :
-       {Printer{"quorvex-demo.ppd",
-                {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"Watermark", u"Manual Color", u"About"}},
-        Printer{"quorvex-basic.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Watermark", u"About"}}}) {
+       {Printer{"quorvex-demo.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Output Options", u"Watermark",
+                                     u"Manual Color", u"Profiles", u"About"}},
+        Printer{"quorvex-basic.ppd", {u"Layout", u"Paper/Quality", u"Advanced", u"Watermark", u"Profiles", u"About"}}}) {
     SCOPED_TRACE(printer.description);
     Open(printer.description);
     EXPECT_EQ(printer.tabs, drive::ReadWindow(sheet_).tabs);
@@ -111,6 +112,21 @@ TEST_F(DocumentSheetTest, CancelAfterAChangeLeavesThePreferences) {
   ASSERT_TRUE(drive::Click(Control(u"Cancel")));
   EXPECT_EQ(IDCANCEL, run_->Result());
   EXPECT_EQ(DMORIENT_PORTRAIT, Preferences(printer_).get()->dmOrientation);
+}
+
+TEST_F(DocumentSheetTest, HelpOnACorePageOpensTheDriversHelp) {
+  if (!std::filesystem::exists(std::filesystem::path(PANELKIT_PATH).parent_path() / "panelkit.chm"))
+    GTEST_SKIP() << "the build made no help file (chmcmd missing)";
+  Open("quorvex-demo.ppd");
+  const HWND help = Control(u"Help");
+  ASSERT_NE(nullptr, help);
+  EXPECT_TRUE(drive::ReadControl(help).enabled) << "on the Layout page";
+  ASSERT_TRUE(drive::Click(help));
+  const HWND viewer = drive::WaitForWindow(u"Printing preferences and printer properties - Help");
+  ASSERT_NE(nullptr, viewer);
+  ASSERT_TRUE(drive::Close(viewer));
+  ASSERT_TRUE(drive::Click(Control(u"Cancel")));
+  EXPECT_EQ(IDCANCEL, run_->Result());
 }
 
 TEST_F(DocumentSheetTest, AboutPageShowsModelVersionAndFiles) {

@@ -10,6 +10,7 @@
 #include "installed_printer.h"
 #include "manual_color_page.h"
 #include "output_options_page.h"
+#include "profiles_page.h"
 #include "panelkit_ids.h"
 #include "panelkit_strings_fixture.h"
 #include "psdriver/core_ui.h"
@@ -97,13 +98,15 @@ class SheetAssemblyTest : public ui_test::PanelkitStrings {
 
 TEST_F(SheetAssemblyTest, DocumentSheetGetsItsPagesWithTheSharedContext) {
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
-  ASSERT_EQ(4u, recorder_.pages.size());
+  ASSERT_EQ(5u, recorder_.pages.size());
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_OUTPUT_OPTIONS), recorder_.pages[0].pszTemplate);
   EXPECT_EQ(&panelkit::OutputOptionsPageProc, recorder_.pages[0].pfnDlgProc);
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_WATERMARK), recorder_.pages[1].pszTemplate);
   EXPECT_EQ(&panelkit::WatermarkPageProc, recorder_.pages[1].pfnDlgProc);
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_MANUAL_COLOR), recorder_.pages[2].pszTemplate);
   EXPECT_EQ(&panelkit::ManualColorPageProc, recorder_.pages[2].pfnDlgProc);
+  EXPECT_EQ(MAKEINTRESOURCEW(IDD_PROFILES), recorder_.pages[3].pszTemplate);
+  EXPECT_EQ(&panelkit::ProfilesPageProc, recorder_.pages[3].pfnDlgProc);
   const PROPSHEETPAGEW& about = recorder_.pages.back();
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_ABOUT_DOCUMENT), about.pszTemplate);
   EXPECT_EQ(DWORD{PSP_HASHELP | PSP_USEFUSIONCONTEXT}, about.dwFlags);
@@ -207,16 +210,17 @@ TEST_F(SheetAssemblyTest, APrinterWithoutFaxCardOrHeldJobsGetsNoOutputOptions) {
   CoreUiObject object(basic, nullptr);
   params_.poemuiobj = object.get();
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
-  ASSERT_EQ(2u, recorder_.pages.size());
+  ASSERT_EQ(3u, recorder_.pages.size());
   EXPECT_EQ(MAKEINTRESOURCEW(IDD_WATERMARK), recorder_.pages[0].pszTemplate);
-  EXPECT_EQ(MAKEINTRESOURCEW(IDD_ABOUT_DOCUMENT), recorder_.pages[1].pszTemplate);
+  EXPECT_EQ(MAKEINTRESOURCEW(IDD_PROFILES), recorder_.pages[1].pszTemplate);
+  EXPECT_EQ(MAKEINTRESOURCEW(IDD_ABOUT_DOCUMENT), recorder_.pages[2].pszTemplate);
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_DESTROY));
 }
 
 TEST_F(SheetAssemblyTest, WithoutAHeapThePagesComeWithoutAContext) {
   params_.hOEMHeap = nullptr;
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_INIT));
-  ASSERT_EQ(4u, recorder_.pages.size());
+  ASSERT_EQ(5u, recorder_.pages.size());
   for (const PROPSHEETPAGEW& page : recorder_.pages) EXPECT_EQ(0, page.lParam);
   EXPECT_EQ(nullptr, Context());
   ASSERT_EQ(S_OK, Document(PROPSHEETUI_REASON_DESTROY));

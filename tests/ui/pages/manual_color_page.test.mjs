@@ -3,21 +3,15 @@
 // with yellow at -3 and toner saving on, in the order the printer reads them. A printer without
 // manual colour correction has no Manual Color page.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, launchBrowser, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const binDir = process.env.QVX_BIN_DIR;
-
-function qvx(root, args) {
-  return execFileSync(path.join(binDir, 'qvx'), args, { env: { ...process.env, QVX_ROOT: root }, encoding: 'utf8' });
-}
 
 describe('the Manual Color page', { skip: findChromium() ? false : 'chromium is not installed' }, () => {
   let root;
@@ -29,10 +23,7 @@ describe('the Manual Color page', { skip: findChromium() ? false : 'chromium is 
       qvx(root, ['printer', 'add', name, '--ppd', path.join(sourceDir, 'printers', ppd),
         '--port', `file:${path.join(root, `${name}.prn`)}`]);
     }
-    const display = await startDisplay(root);
-    const browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(display.url);
+    page = await openDesktop(root);
   });
   after(stopAll);
 
