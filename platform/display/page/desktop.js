@@ -428,6 +428,13 @@
     element.addEventListener('compositionend', (event) => {
       if (event.data) input('text', { s: event.data });
     });
+    // A selection a person makes with the mouse or Ctrl+A becomes the window's, so that typing
+    // replaces what they see selected.
+    const selected = () => input('sel', { from: element.selectionStart, to: element.selectionEnd });
+    element.addEventListener('mouseup', selected);
+    element.addEventListener('keyup', (event) => {
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'a') selected();
+    });
   }
 
   function updateControl(control, s) {
