@@ -57,7 +57,8 @@ constexpr std::string_view kUsage =
     "                  [--watermark-over]] [--] DOCUMENT...\n"
     "--pin without digits after it asks for the PIN on the terminal, without showing it; --pin-file\n"
     "reads it from the first line of FILE. Either keeps it out of the process list.\n"
-    "Ctrl+C cancels the job: nothing is printed and nothing is left behind.";
+    "Ctrl+C cancels the job and leaves nothing behind; a printer that is taking it already may print\n"
+    "what it took.";
 
 // Documents with more pages than this report their progress, redrawn at most this often (and at
 // the last page): a line for every page would cost a fast job more than some of its pages.
@@ -299,6 +300,21 @@ void CheckOutputSettings(const Printer& printer, const PluginDevmode& record) {
     throw Failure(*message);
 }
 
+// What the job's destination had taken at the last report, in bytes: the spooler may send a job
+// while it is still being made, so this is noted from the start; progress is shown once the pages
+// are done.
+ULONGLONG deliveredBytes = 0;
+bool deliveryShown = false;
+
+// Whether the bytes a destination has taken stay there when the job is cancelled: a printer on
+// the line, a FIFO or a device keeps what it took; a file is replaced only by a whole job.
+bool KeepsWhatItTook(const std::string& destination) {
+  if (destination.starts_with("socket://")) return true;
+  const std::string path = destination.starts_with("file:") ? destination.substr(5) : destination;
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode));
+}
+
 class PrinterJob {
  public:
   PrinterJob(Printer& printer, const DEVMODEW* devmode) : printer_(printer) {
@@ -374,6 +390,10 @@ class PrinterJob {
     started_ = false;
     const bool ended = EndDoc(hdc_) > 0;
     const DWORD error = GetLastError();
+    if (!ended && CancelOnSignals::Received() != 0 && deliveredBytes > 0 &&
+        KeepsWhatItTook(ToUtf8(output_ ? *output_ : printer_.PortName())))
+      throw Interrupted("cancelled while the printer took the job: it may print the part it took; nothing is left behind",
+                        CancelOnSignals::Received());
     CancelOnSignals::Check();
     const std::string id = std::to_string(jobId_);
     DWORD needed = 0;
@@ -487,6 +507,8 @@ struct ProgressLineEnder {
 
 // Shown while a job goes to its port, once the sending takes long enough to be worth showing.
 void WINAPI ShowDeliveryProgress(DWORD, ULONGLONG sent, ULONGLONG total) {
+  deliveredBytes = sent;
+  if (!deliveryShown) return;
   static const auto start = std::chrono::steady_clock::now();
   static bool shown = false;
   if (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
@@ -569,6 +591,7 @@ int RunPrint(Args args) {
   std::optional<std::u16string> output;
   if (options.output) output = FromUtf8(std::filesystem::absolute(*options.output).string());
   const ProgressLineEnder progressLine;
+  QvxSetDeliveryProgress(ShowDeliveryProgress);
   job.Start(title, output);
   // A landscape page is meant to be turned: only on portrait paper are pages turned to fit it.
   const bool turn = devmode.get()->dmOrientation != DMORIENT_LANDSCAPE;
@@ -602,7 +625,7 @@ int RunPrint(Args args) {
   }
   EndProgressLine();
   job.PromptForOtherSide(*devmode.get());
-  QvxSetDeliveryProgress(ShowDeliveryProgress);
+  deliveryShown = true;
   job.Finish();
   return 0;
 }

@@ -2,9 +2,6 @@
 
 #include <winspool.h>
 
-#include <cstdint>
-#include <vector>
-
 #include "command.h"
 #include "spooler_cli.h"
 #include "text_codes.h"
@@ -17,15 +14,26 @@ Printer::Printer(const std::string& name) : name_(FromUtf8(name)) {
 
 Printer::~Printer() { ClosePrinter(handle_); }
 
-std::u16string Printer::DriverName() const {
+std::vector<uint64_t> Printer::Information() const {
   DWORD needed = 0;
   GetPrinterW(handle_, 2, nullptr, 0, &needed);
-  std::vector<uint64_t> block(needed / sizeof(uint64_t) + 1);  // aligned for the structure
+  std::vector<uint64_t> block(needed / sizeof(uint64_t) + 1);
+  if (needed == 0 || !GetPrinterW(handle_, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed))
+    throw Failure("cannot read the printer's settings");
+  return block;
+}
+
+std::u16string Printer::DriverName() const {
+  const std::vector<uint64_t> block = Information();
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block.data());
-  if (needed == 0 || !GetPrinterW(handle_, 2, reinterpret_cast<LPBYTE>(block.data()), needed, &needed) ||
-      info->pDriverName == nullptr)
-    throw Failure("cannot read the printer's driver name");
+  if (info->pDriverName == nullptr) throw Failure("cannot read the printer's driver name");
   return info->pDriverName;
+}
+
+std::u16string Printer::PortName() const {
+  const std::vector<uint64_t> block = Information();
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block.data());
+  return info->pPortName != nullptr ? info->pPortName : u"";
 }
 
 std::string Printer::DescriptionFile() const {

@@ -3,7 +3,9 @@
 
 #include <windef.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qvx {
 
@@ -20,6 +22,8 @@ class Printer {
   std::u16string& name() { return name_; }
   // The name of the printer's driver, which names its settings in the registry.
   std::u16string DriverName() const;
+  // The printer's port, as printer add or set gave it.
+  std::u16string PortName() const;
   // The driver's printer description (PPD file).
   std::string DescriptionFile() const;
   // The first device-mode call for this user (the size query of the printing preferences), which
@@ -27,6 +31,9 @@ class Printer {
   void TouchPreferences();
 
  private:
+  // The printer's level-2 information, in a block aligned for PRINTER_INFO_2W.
+  std::vector<uint64_t> Information() const;
+
   std::u16string name_;
   HANDLE handle_ = nullptr;
 };

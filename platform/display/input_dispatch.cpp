@@ -68,6 +68,12 @@ bool DispatchInput(const json& message, const user::DisplaySeam& seam, const Sho
     return vk && *vk > 0 && *vk < 256 &&
            seam.deliverKey(control, UINT(*vk), Flag(message, "shift"), Flag(message, "alt"));
   }
+  if (type == "sel") {
+    // A text selection, within what a field's 16-bit positions can hold.
+    const auto from = Int(message, "from"), to = Int(message, "to");
+    return from && to && *from >= 0 && *to >= 0 && *from <= 0x7FFF && *to <= 0x7FFF &&
+           seam.deliverTextSelection(control, *from, *to);
+  }
   if (type == "select") {
     auto it = message.find("i");
     if (it == message.end() || !it->is_array() || it->size() > kMaxChoice) return false;

@@ -103,7 +103,8 @@ void ConnectDisplay() {
     if (library == nullptr) return;
     static constexpr DisplaySeam kSeam{&SetDisplayBackend, &SetDesktopSize, &ReadWindowState, &DeliverClick,
                                        &DeliverText,       &DeliverKey,     &DeliverSelect,   &DeliverMove,
-                                       &DeliverClose,      &DeliverFocus,   &DeliverDoubleClick};
+                                       &DeliverClose,      &DeliverFocus,   &DeliverDoubleClick,
+                                       &DeliverTextSelection};
     if (auto attach = reinterpret_cast<DisplayAttach>(dlsym(library, kDisplayAttachEntry))) attach(kSeam);
   });
 }
@@ -207,6 +208,18 @@ bool DeliverFocus(HWND control) {
   if (thread == nullptr) return false;
   thread->PostTask([control] {
     if (TakesInput(control)) SetFocus(control);
+  });
+  return true;
+}
+
+bool DeliverTextSelection(HWND control, int from, int to) {
+  const std::shared_ptr<ThreadQueue> thread = ThreadOf(control);
+  if (thread == nullptr) return false;
+  thread->PostTask([control, from, to] {
+    if (!TakesInput(control)) return;
+    const std::string kind = KindOf(control);
+    if (kind == "edit") Send(control, EM_SETSEL, static_cast<WPARAM>(from), to);
+    else if (kind == "combobox") Send(control, CB_SETEDITSEL, 0, MAKELPARAM(from, to));
   });
   return true;
 }

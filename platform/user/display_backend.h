@@ -108,6 +108,9 @@ bool DeliverMove(HWND top, int x, int y);
 // The title bar's close button: WM_CLOSE, which a dialog turns into IDCANCEL.
 bool DeliverClose(HWND top);
 bool DeliverFocus(HWND control);
+// The part of an edit or editable combo box's text a person selected (with the mouse, or all of
+// it), from and to in UTF-16 units, which what they type next replaces.
+bool DeliverTextSelection(HWND control, int from, int to);
 
 // What the window system hands the display module it loads: the calls above, so that the module
 // needs none of the platform's internal names, which the platform library does not export.
@@ -123,6 +126,7 @@ struct DisplaySeam {
   bool (*deliverClose)(HWND top);
   bool (*deliverFocus)(HWND control);
   bool (*deliverDoubleClick)(HWND control, int item);
+  bool (*deliverTextSelection)(HWND control, int from, int to);
 };
 
 // The display module's entry, exported as kDisplayAttachEntry: it installs its display through

@@ -36,7 +36,8 @@ std::vector<int> TickPositions(const TrackbarData& data, DWORD style) {
   ticks.insert(data.low);
   ticks.insert(data.high);
   if ((style & TBS_AUTOTICKS) != 0 && data.frequency > 0)
-    for (int tick = data.low; tick <= data.high; tick += data.frequency) ticks.insert(tick);
+    // Stepped in 64 bits, so that a range that ends near the largest value still ends the loop.
+    for (long long tick = data.low; tick <= data.high; tick += data.frequency) ticks.insert(static_cast<int>(tick));
   return {ticks.begin(), ticks.end()};
 }
 
@@ -64,16 +65,16 @@ void Paint(Window& window) {
   RECT client{};
   GetClientRect(hwnd, &client);
   const TrackbarData& data = DataOf<TrackbarData>(window);
-  const int span = std::max(data.high - data.low, 1);
+  const long long span = std::max<long long>(static_cast<long long>(data.high) - data.low, 1);
   const int left = 8;
   const int right = std::max<int>(client.right - 8, left + 1);
   const int middle = client.bottom / 2;
   FillColour(dc, RECT{left, middle - 2, right, middle + 2}, GetSysColor(COLOR_BTNSHADOW));
   for (int tick : TickPositions(data, StyleOf(hwnd))) {
-    const int x = left + (tick - data.low) * (right - left) / span;
+    const int x = left + static_cast<int>((static_cast<long long>(tick) - data.low) * (right - left) / span);
     FillColour(dc, RECT{x, client.bottom - 5, x + 1, client.bottom - 1}, GetSysColor(COLOR_BTNSHADOW));
   }
-  const int thumb = left + (data.position - data.low) * (right - left) / span;
+  const int thumb = left + static_cast<int>((static_cast<long long>(data.position) - data.low) * (right - left) / span);
   FillColour(dc, RECT{thumb - 4, middle - 8, thumb + 5, middle + 8},
              IsWindowEnabled(hwnd) ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNSHADOW));
   EndPaint(hwnd, &paint);
@@ -129,7 +130,8 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       // Counted as the platform counts them: the span over the frequency, plus both ends.
       const DWORD style = StyleOf(hwnd);
       if ((style & TBS_NOTICKS) != 0) return 0;
-      if ((style & TBS_AUTOTICKS) != 0 && data.frequency > 0) return (data.high - data.low) / data.frequency + 2;
+      if ((style & TBS_AUTOTICKS) != 0 && data.frequency > 0)
+        return static_cast<LRESULT>((static_cast<long long>(data.high) - data.low) / data.frequency + 2);
       return static_cast<LRESULT>(data.ticks.size()) + 2;
     }
     case TBM_GETTIC: {

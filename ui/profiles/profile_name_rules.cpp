@@ -5,7 +5,7 @@
 
 #include <iterator>
 
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "profile_items.h"
 #include "profile_store.h"
@@ -15,10 +15,6 @@ namespace panelkit {
 namespace {
 
 constexpr int kMessageCharacters = 1024;
-
-bool LoadText(UINT id, WCHAR* buffer, int characters) {
-  return LoadStringW(ModuleInstance(), id, buffer, characters) > 0;
-}
 
 bool IsReserved(const WCHAR* name) {
   for (const UINT id : {IDS_PROFILE_FACTORY_DEFAULTS, IDS_PROFILE_UNKNOWN}) {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "activation_context.h"
-#include "module_state.h"
+#include "dialog_items.h"
 #include "panelkit_ids.h"
 #include "profile_items.h"
 #include "profile_store.h"
@@ -22,10 +22,6 @@ namespace panelkit {
 namespace {
 
 constexpr int kMessageCharacters = 1024;
-
-void LoadText(UINT id, WCHAR* buffer, int characters) {
-  if (LoadStringW(ModuleInstance(), id, buffer, characters) == 0) buffer[0] = 0;
-}
 
 struct Name {
   WCHAR text[kProfileNameCharacters] = {};
@@ -66,8 +62,6 @@ LRESULT EntryOf(HWND page, const WCHAR* name) {
   return SendMessageW(List(page), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
 }
 
-void Enable(HWND page, int id, bool enable) { EnableWindow(GetDlgItem(page, id), enable ? TRUE : FALSE); }
-
 HANDLE PrinterOf(const SheetContext& context) { return context.sheetParams->hPrinter; }
 
 PluginDevmode* JobDevmode(const SheetContext& context) {
@@ -77,8 +71,6 @@ PluginDevmode* JobDevmode(const SheetContext& context) {
 void SetJobProfileName(const SheetContext& context, const WCHAR* name) {
   if (PluginDevmode* job = JobDevmode(context)) lstrcpynW(job->profileName, name, kProfileNameCharacters);
 }
-
-void Changed(HWND page) { PropSheet_Changed(GetParent(page), page); }
 
 // Yes to the question (string id, formatted with name), asked in the page's question box.
 bool Confirmed(HWND page, UINT question, const WCHAR* name) {

@@ -428,6 +428,13 @@
     element.addEventListener('compositionend', (event) => {
       if (event.data) input('text', { s: event.data });
     });
+    // A selection a person makes with the mouse or Ctrl+A becomes the window's, so that typing
+    // replaces what they see selected.
+    const selected = () => input('sel', { from: element.selectionStart, to: element.selectionEnd });
+    element.addEventListener('mouseup', selected);
+    element.addEventListener('keyup', (event) => {
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'a') selected();
+    });
   }
 
   function updateControl(control, s) {
@@ -599,7 +606,9 @@
       control.element.after(control.picture);
     }
     control.picture.src = pngSource(s.png);
-    place(control.picture, [s.rect[0] + 2, s.rect[1] + 2, s.rect[2] - 18, s.rect[3] - 2]);
+    // Only the face the owner drew, where the window has it and at its own size: inside the field's
+    // one-pixel outline, left of the drop button the page's list draws itself.
+    place(control.picture, [s.rect[0] + 1, s.rect[1] + 1, s.rect[2] - 17, s.rect[3] - 1]);
   }
 
   // A property sheet whose tabs are not a tab control of its own gets its tab list drawn here.

@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 
 // What a page may ask of a window's program: the seam's input calls.
-constexpr std::array<std::string_view, 8> kInputs{"click", "dblclick", "text", "key", "select", "move", "close", "focus"};
+constexpr std::array<std::string_view, 9> kInputs{"click", "dblclick", "text", "key", "select", "move", "close", "focus", "sel"};
 
 std::string WindowKey(uint64_t program, uint64_t handle) {
   return std::to_string(program) + ":" + std::to_string(handle);

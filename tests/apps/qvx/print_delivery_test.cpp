@@ -311,7 +311,8 @@ TEST(PrintDelivery, CtrlCOrSigtermEndsTheJobCleanlyAndAKilledJobIsInterruptedNot
     ::kill(print.pid(), signal);
     const qvx::test::RunResult run = print.Wait();
     EXPECT_EQ(run.status, 128 + signal) << run.err;
-    EXPECT_NE(run.err.find("cancelled"), std::string::npos) << run.err;
+    // The FIFO holds the first bytes of the job: whoever reads it later gets them.
+    EXPECT_NE(run.err.find("cancelled while the printer took the job: it may print the part it took"), std::string::npos) << run.err;
     EXPECT_TRUE(JobLines(test.root()).empty());
     EXPECT_TRUE(std::filesystem::is_empty(test.root() / "spool"));
     EXPECT_TRUE(std::filesystem::is_empty(scratch));

@@ -24,8 +24,7 @@ function sheets(jobPath) {
 }
 
 // The document sheet's pages: the core driver's three, then the plug-in's in their order, each
-// under the printer description's features. The pages still being written (null) are allowed to be
-// missing until they join the sheet; where they appear, they must stand in their place.
+// under the printer description's features.
 const documentPages = [
   { tab: 'Layout', on: () => true },
   { tab: 'Paper/Quality', on: () => true },
@@ -33,7 +32,7 @@ const documentPages = [
   { tab: 'Output Options', on: (f) => f.FaxCard === 'True' || 'HasPrintandHold' in f },
   { tab: 'Watermark', on: () => true },
   { tab: 'Manual Color', on: (f) => 'HasManualColorCorrection' in f },
-  { tab: 'Profiles', on: () => true, pending: true },
+  { tab: 'Profiles', on: () => true },
   { tab: 'About', on: () => true },
 ];
 
@@ -44,18 +43,8 @@ function featureDefaults(ppd) {
   return features;
 }
 
-function assertTabOrder(tabs, features) {
-  const expected = documentPages.filter((p) => p.on(features));
-  let next = 0;
-  for (const tab of tabs) {
-    while (next < expected.length && expected[next].tab !== tab) {
-      assert.ok(expected[next].pending, `"${expected[next].tab}" is missing before "${tab}" in ${tabs.join(', ')}`);
-      ++next;
-    }
-    assert.ok(next < expected.length, `"${tab}" is out of place or not expected in ${tabs.join(', ')}`);
-    ++next;
-  }
-  for (; next < expected.length; ++next) assert.ok(expected[next].pending, `"${expected[next].tab}" is missing`);
+function expectedTabs(features) {
+  return documentPages.filter((p) => p.on(features)).map((p) => p.tab);
 }
 
 describe('the printing preferences and printer properties',
@@ -124,7 +113,7 @@ describe('the printing preferences and printer properties',
     it('shows the pages of each printer in their order', async () => {
       for (const [printer, ppd] of [['Demo', 'quorvex-demo.ppd'], ['Basic', 'quorvex-basic.ppd']]) {
         const { program, sheet } = await preferences(printer);
-        assertTabOrder(await tabs(sheet), featureDefaults(path.join(sourceDir, 'printers', ppd)));
+        assert.deepEqual(await tabs(sheet), expectedTabs(featureDefaults(path.join(sourceDir, 'printers', ppd))));
         await assertInView(sheet);
         await sheet.getByRole('button', { name: 'Cancel' }).click();
         assert.equal((await program.exited).code, 1);

@@ -34,6 +34,7 @@ const user::DisplaySeam kRecordingSeam{
     [](HWND top) { return calls.push_back("close " + N(top)), true; },
     [](HWND c) { return calls.push_back("focus " + N(c)), true; },
     [](HWND c, int item) { return calls.push_back("dblclick " + N(c) + " " + std::to_string(item)), true; },
+    [](HWND c, int from, int to) { return calls.push_back("sel " + N(c) + " " + std::to_string(from) + " " + std::to_string(to)), true; },
 };
 
 // Window 8 was shown with its controls 12 and 16.
@@ -55,6 +56,7 @@ TEST(InputDispatch, TurnsEachInputIntoItsCall) {
       {R"({"t":"focus","top":8,"h":16})", "focus 16"},
       {R"({"t":"dblclick","top":8,"h":16,"i":2})", "dblclick 16 2"},
       {R"({"t":"dblclick","top":8,"h":12})", "dblclick 12 -1"},
+      {R"({"t":"sel","top":8,"h":12,"from":0,"to":3})", "sel 12 0 3"},
   };
   for (const auto& c : cases) {
     calls.clear();
@@ -80,6 +82,9 @@ TEST(InputDispatch, RefusesInputThatIsMalformedOrForWhatWasNotShown) {
            R"({"t":"select","top":8,"h":16,"i":1})",
            R"({"t":"dblclick","top":8,"h":16,"i":-1})",
            R"({"t":"dblclick","top":8,"h":16,"i":"1"})",
+           R"({"t":"sel","top":8,"h":12,"from":-1,"to":3})",  // -1 would mean "no selection" or "to the end"
+           R"({"t":"sel","top":8,"h":12,"from":0,"to":65535})",
+           R"({"t":"sel","top":8,"h":12,"from":0})",
            R"({"t":"move","top":8,"x":1})",
            R"({"t":"move","top":8,"x":1,"y":2147483648})",
            R"({"t":"paint","top":8,"h":12})",

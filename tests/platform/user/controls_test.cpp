@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <winuser.h>
 
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -439,6 +440,16 @@ TEST_F(EveryControl, TrackbarTicksFollowStyleFrequencyAndSetTicks) {
     EXPECT_EQ(SendMessageW(darkness, TBM_GETNUMTICS, 0, 0), c.counted) << c.what;
   }
   SetWindowLongPtrW(darkness, GWL_STYLE, style);
+  // A range at the top of the 32-bit values: the ticks stop at its end.
+  SendMessageW(darkness, TBM_CLEARTICS, FALSE, 0);
+  SendMessageW(darkness, TBM_SETRANGEMIN, FALSE, INT_MAX - 10);
+  SendMessageW(darkness, TBM_SETRANGEMAX, TRUE, INT_MAX);
+  SendMessageW(darkness, TBM_SETTICFREQ, 4, 0);
+  EXPECT_EQ(Read(IDC_DARKNESS).ticks, (std::vector<int>{INT_MAX - 10, INT_MAX - 6, INT_MAX - 2, INT_MAX}));
+  EXPECT_EQ(SendMessageW(darkness, TBM_GETNUMTICS, 0, 0), 4);
+  // Back to 0..10, the end first so that no range in between holds a tick at every fourth value.
+  SendMessageW(darkness, TBM_SETRANGEMAX, FALSE, 10);
+  SendMessageW(darkness, TBM_SETRANGEMIN, TRUE, 0);
 }
 
 // A frame whose painting the program takes over (a preview) is shown as the picture it paints.

@@ -1,8 +1,8 @@
 // A person creates a watermark in the watermark editor in a real browser: the preview picture
 // follows the text, the colour and the angle as they change, the colour list shows each colour's
 // swatch, the position dialog places it bottom-right, and OK stores it for the printer. The font
-// list offers the printer's fonts, and the size box takes a typed size and refuses what is out of
-// its range.
+// list offers the printer's fonts, and the size box takes a typed size, over a selection made with
+// the keyboard or the mouse, and refuses what is out of its range.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -127,13 +127,24 @@ describe('the watermark editor', { skip: findChromium() ? false : 'chromium is n
     await putBack('an emptied box', '60');
     await size.pressSequentially('14');
     await waitFor(async () => await size.inputValue() === '14', 'the typed 14');
+    // Selected with the mouse, or with Ctrl+A, the number is typed over.
+    const field = await size.boundingBox();
+    await page.mouse.move(field.x + 2, field.y + field.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(field.x + field.width - 24, field.y + field.height / 2, { steps: 4 });
+    await page.mouse.up();
+    await size.pressSequentially('16');
+    await waitFor(async () => await size.inputValue() === '16', 'the 16 typed over the 14 selected with the mouse');
+    await size.press('Control+A');
+    await size.pressSequentially('15');
+    await waitFor(async () => await size.inputValue() === '15', 'the 15 typed over the 16 selected with Ctrl+A');
 
     await retype(editor.getByRole('textbox', { name: 'Name of Watermark:' }), 'Sized');
     await retype(editor.getByRole('textbox', { name: 'Watermark Text:' }), 'Fourteen');
     await editor.getByRole('button', { name: 'OK' }).click();
     assert.deepEqual(await program.exited, { code: 0, signal: null });
     const stored = qvx(root, ['watermark', 'show', '-P', 'Demo', 'Sized']);
-    assert.match(stored, /^fontSize = 14$/m);
+    assert.match(stored, /^fontSize = 15$/m);
     assert.match(stored, /^fontFace = Arial$/m);
   });
 });

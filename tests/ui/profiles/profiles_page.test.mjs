@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, launchBrowser, runQvx as qvx, startDisplay, startProgram, stopAll, waitFor,
+  findChromium, freshRoot, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -24,10 +24,7 @@ describe('the Profiles page', { skip: findChromium() ? false : 'chromium is not 
     root = freshRoot();
     qvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
       '--port', `file:${path.join(root, 'port.prn')}`]);
-    const display = await startDisplay(root);
-    const browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(display.url);
+    page = await openDesktop(root);
   });
   after(stopAll);
 
