@@ -33,3 +33,10 @@ target_link_libraries(qvx_gdi PRIVATE qvx_library_loader)
 if(QVX_SANITIZE OR QVX_FUZZ)
   target_sources(qvx_gdi PRIVATE ${CMAKE_CURRENT_LIST_DIR}/font_sanitizer_suppressions.cpp)
 endif()
+# Sanitizer builds start with the drawing libraries loaded: at a process's exit the leak checker's
+# tracer crashes ("Tracer caught signal 11") while it reads the thread-local storage of libraries
+# loaded after the start (seen with this toolchain; with use_tls=0 it does not crash), which says
+# nothing of the code under test.
+if(QVX_SANITIZE)
+  target_link_libraries(qvx_gdi PUBLIC PkgConfig::QVX_DRAWING)
+endif()

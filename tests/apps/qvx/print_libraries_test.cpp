@@ -11,6 +11,9 @@ namespace {
 const std::string kLetter = (std::filesystem::path(__FILE__).parent_path() / "../../../samples/letter.ps").string();
 
 TEST(PrintLibraries, PostScriptJobLoadsNoCupsNorDrawingLibraries) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "sanitizer builds start with these libraries loaded";
+#endif
   qvx::test::PrintTest test;
   const auto print = [&] {
     return qvx::test::RunProgram(QVX_BINARY, {"print", "-P", "Demo", "-o", (test / "job.prn").string(), kLetter},
