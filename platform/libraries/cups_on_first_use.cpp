@@ -55,7 +55,7 @@
   QVX_CUPS(int, ippPort, (void), ())                                                                                   \
   QVX_CUPS(void, ppdClose, (ppd_file_t * ppd), (ppd))                                                                  \
   QVX_CUPS(const char*, ppdErrorString, (ppd_status_t status), (status))                                               \
-  QVX_CUPS(ppd_attr_t*, ppdFindAttr, (ppd_file_t * ppd, const char* name, const char* spec), (ppd, name, spec))        \
+  QVX_CUPS(ppd_attr_t*, ppdFindAttr, (ppd_file_t * ppd, const char* name, const char* selector), (ppd, name, selector))        \
   QVX_CUPS(ppd_choice_t*, ppdFindChoice, (ppd_option_t * option, const char* choice), (option, choice))                \
   QVX_CUPS(ppd_choice_t*, ppdFindMarkedChoice, (ppd_file_t * ppd, const char* keyword), (ppd, keyword))                \
   QVX_CUPS(ppd_option_t*, ppdFindOption, (ppd_file_t * ppd, const char* keyword), (ppd, keyword))                      \
