@@ -6,7 +6,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  delay, findChromium, freshRoot, openDesktop, runQvx, startProgram, stopAll,
+  addPrinter, delay, findChromium, freshRoot, openDesktop, startProgram, stopAll,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -25,8 +25,7 @@ describe('the manual-duplex prompt', { skip: findChromium() ? false : 'chromium 
 
   before(async () => {
     root = freshRoot();
-    runQvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
-      '--port', `file:${path.join(root, 'port.prn')}`]);
+    addPrinter(root, 'Demo', 'quorvex-demo.ppd', path.join(root, 'port.prn'));
     page = await openDesktop(root);
   });
   after(stopAll);

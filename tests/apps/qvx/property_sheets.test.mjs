@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, hasGhostscript, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
+  addPrinter, findChromium, freshRoot, hasGhostscript, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -55,8 +55,7 @@ describe('the printing preferences and printer properties',
     before(async () => {
       root = freshRoot();
       for (const [name, ppd] of [['Demo', 'quorvex-demo.ppd'], ['Basic', 'quorvex-basic.ppd']]) {
-        qvx(root, ['printer', 'add', name, '--ppd', path.join(sourceDir, 'printers', ppd),
-          '--port', `file:${path.join(root, `${name}.prn`)}`]);
+        addPrinter(root, name, ppd, path.join(root, `${name}.prn`));
       }
       page = await openDesktop(root);
     });

@@ -7,9 +7,11 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const binDir = process.env.QVX_BIN_DIR;
+const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 if (!binDir) throw new Error('QVX_BIN_DIR must name the build\'s bin folder');
 
 const stoppers = [];
@@ -105,6 +107,19 @@ export function startProgram(name, root, args = []) {
 // Runs `qvx ARGS` with the root to its end and gives its standard output; throws when it fails.
 export function runQvx(root, args) {
   return execFileSync(path.join(binDir, 'qvx'), args, { env: { ...process.env, QVX_ROOT: root }, encoding: 'utf8' });
+}
+
+// Installs a printer from one of the bundled printer descriptions, printing into portFile.
+export function addPrinter(root, name, ppd, portFile) {
+  runQvx(root, ['printer', 'add', name, '--ppd', path.join(sourceDir, 'printers', ppd), '--port', `file:${portFile}`]);
+}
+
+// A printer's printing preferences shown on the display: the program and its sheet.
+export async function showPreferences(page, root, printer) {
+  const program = startProgram('qvx', root, ['preferences', '-P', printer]);
+  const sheet = page.getByRole('dialog', { name: /Printing Preferences/ });
+  await sheet.waitFor();
+  return { program, sheet };
 }
 
 export function hasGhostscript() {

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
+  addPrinter, findChromium, freshRoot, openDesktop, showPreferences, runQvx as qvx, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -20,19 +20,13 @@ describe('the Manual Color page', { skip: findChromium() ? false : 'chromium is 
   before(async () => {
     root = freshRoot();
     for (const [name, ppd] of [['Demo', 'quorvex-demo.ppd'], ['Basic', 'quorvex-basic.ppd']]) {
-      qvx(root, ['printer', 'add', name, '--ppd', path.join(sourceDir, 'printers', ppd),
-        '--port', `file:${path.join(root, `${name}.prn`)}`]);
+      addPrinter(root, name, ppd, path.join(root, `${name}.prn`));
     }
     page = await openDesktop(root);
   });
   after(stopAll);
 
-  async function openPreferences(printer) {
-    const program = startProgram('qvx', root, ['preferences', '-P', printer]);
-    const sheet = page.getByRole('dialog', { name: /Printing Preferences/ });
-    await sheet.waitFor();
-    return { program, sheet };
-  }
+  const openPreferences = (printer) => showPreferences(page, root, printer);
 
   async function choose(box, entry) {
     await box.selectOption(entry);

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, hasGhostscript, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
+  addPrinter, findChromium, freshRoot, hasGhostscript, openDesktop, showPreferences, runQvx as qvx, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -21,8 +21,7 @@ describe('the Output Options page', { skip: findChromium() ? false : 'chromium i
 
   before(async () => {
     root = freshRoot();
-    qvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
-      '--port', `file:${path.join(root, 'port.prn')}`]);
+    addPrinter(root, 'Demo', 'quorvex-demo.ppd', path.join(root, 'port.prn'));
     document = path.join(sourceDir, 'samples', 'letter.ps');
     page = await openDesktop(root);
   });
@@ -30,9 +29,7 @@ describe('the Output Options page', { skip: findChromium() ? false : 'chromium i
 
   // The preferences on the display, at the Output Options page.
   async function openPreferences() {
-    const program = startProgram('qvx', root, ['preferences', '-P', 'Demo']);
-    const sheet = page.getByRole('dialog', { name: /Printing Preferences/ });
-    await sheet.waitFor();
+    const { program, sheet } = await showPreferences(page, root, 'Demo');
     await sheet.getByRole('tab', { name: 'Output Options' }).click();
     return { program, sheet };
   }

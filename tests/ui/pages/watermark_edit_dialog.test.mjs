@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
+  addPrinter, findChromium, freshRoot, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -19,8 +19,7 @@ describe('the watermark editor', { skip: findChromium() ? false : 'chromium is n
 
   before(async () => {
     root = freshRoot();
-    qvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
-      '--port', `file:${path.join(root, 'port.prn')}`]);
+    addPrinter(root, 'Demo', 'quorvex-demo.ppd', path.join(root, 'port.prn'));
     page = await openDesktop(root);
   });
   after(stopAll);

@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, hasGhostscript, openDesktop, runQvx, startProgram, stopAll, waitFor,
+  addPrinter, findChromium, freshRoot, hasGhostscript, openDesktop, showPreferences, runQvx, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -55,17 +55,14 @@ describe('the Watermark page', { skip: findChromium() ? false : 'chromium is not
 
   before(async () => {
     root = freshRoot();
-    runQvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
-      '--port', `file:${path.join(root, 'port.prn')}`]);
+    addPrinter(root, 'Demo', 'quorvex-demo.ppd', path.join(root, 'port.prn'));
     page = await openDesktop(root);
   });
   after(stopAll);
 
   // The preferences on the display, at the Watermark page.
   async function openPreferences() {
-    const program = startProgram('qvx', root, ['preferences', '-P', 'Demo']);
-    const sheet = page.getByRole('dialog', { name: /Printing Preferences/ });
-    await sheet.waitFor();
+    const { program, sheet } = await showPreferences(page, root, 'Demo');
     await sheet.getByRole('tab', { name: 'Watermark', exact: true }).click();
     return { program, sheet };
   }

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  findChromium, freshRoot, openDesktop, runQvx as qvx, startProgram, stopAll, waitFor,
+  addPrinter, findChromium, freshRoot, openDesktop, showPreferences, runQvx as qvx, startProgram, stopAll, waitFor,
 } from '../../platform/display/harness.mjs';
 
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -22,18 +22,12 @@ describe('the Profiles page', { skip: findChromium() ? false : 'chromium is not 
 
   before(async () => {
     root = freshRoot();
-    qvx(root, ['printer', 'add', 'Demo', '--ppd', path.join(sourceDir, 'printers', 'quorvex-demo.ppd'),
-      '--port', `file:${path.join(root, 'port.prn')}`]);
+    addPrinter(root, 'Demo', 'quorvex-demo.ppd', path.join(root, 'port.prn'));
     page = await openDesktop(root);
   });
   after(stopAll);
 
-  async function openPreferences() {
-    const program = startProgram('qvx', root, ['preferences', '-P', 'Demo']);
-    const sheet = page.getByRole('dialog', { name: /Printing Preferences/ });
-    await sheet.waitFor();
-    return { program, sheet };
-  }
+  const openPreferences = () => showPreferences(page, root, 'Demo');
 
   async function tab(sheet, name) {
     await sheet.getByRole('tab', { name, exact: true }).click();
