@@ -7,10 +7,12 @@
 #include <winreg.h>
 #include <winuser.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "activation_context.h"
@@ -565,6 +567,9 @@ TEST_F(WatermarkPickList, RemoveAsksFirstAndNoDeletesNothing) {
 
   ASSERT_TRUE(drive::Click(remove));
   EXPECT_TRUE(Answer(u"Warning", u"Yes"));
+  // The removal goes on in the dialog's thread once the box is gone; refilling the list is its last step.
+  for (int wait = 0; wait < 500 && drive::ReadControl(list).items.size() != 1; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(std::vector<std::u16string>{u"Confidential"}, Stored());
   const auto after = drive::ReadControl(list);
   EXPECT_EQ(std::vector<std::u16string>{u"Confidential"}, after.items);
